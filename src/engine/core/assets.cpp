@@ -1,0 +1,127 @@
+#include "engine/core/assets.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/builder.hpp"
+#include "engine/core/field_reader.hpp"
+#include "engine/core/json_value.hpp"
+#include "engine/core/registry.hpp"
+
+namespace engine {
+
+std::filesystem::path AssetStore::resolve(std::string_view path, std::string_view extension) const {
+  std::filesystem::path rel{std::string(path)};
+  if (path.empty() || rel.is_absolute()) throw LoadError("[AssetStore] Bad asset path: '" + std::string(path) + "'");
+  for (auto& part : rel)
+    if (part == "..") throw LoadError("[AssetStore] Asset path leaves the assets folder: '" + std::string(path) + "'");
+  std::filesystem::path full = root_ / rel;
+  if (!extension.empty() && full.extension() != extension) full += std::string(extension);
+  return full;
+}
+
+bool AssetStore::exists(std::string_view path, std::string_view extension) const {
+  try {
+    return std::filesystem::is_regular_file(resolve(path, extension));
+  } catch (const LoadError&) {
+    return false;
+  }
+}
+
+std::shared_ptr<const JsonValue> AssetStore::loadJson(std::string_view path) {
+  if (auto it = json_.find(path); it != json_.end()) return it->second;
+  auto file = resolve(path);
+  std::ifstream in(file, std::ios::binary);
+  if (!in) throw LoadError(file.string() + ": can't open the file");
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  auto value = std::make_shared<JsonValue>();
+  try {
+    value->j = nlohmann::json::parse(buffer.str());
+  } catch (const nlohmann::json::parse_error& e) {
+    throw LoadError(file.string() + ": broken JSON: " + e.what());
+  }
+  json_[std::string(path)] = value;
+  return value;
+}
+
+std::shared_ptr<Asset> AssetStore::loadErased(std::string_view path, const std::type_info& type) {
+  if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+  if (type == typeid(TemplateAsset)) return loadTemplate(path);
+  auto doc = loadJson(path);
+  auto& reg = ComponentRegistry::instance();
+  const ComponentRegistry::AssetKind* kind = nullptr;
+  std::string file = resolve(path).string();
+  if (doc->j.is_object() && doc->j.contains("type") && doc->j["type"].is_string()) {
+    std::string name = doc->j["type"];
+    kind = reg.findAsset(name);
+    if (!kind) throw LoadError(file + ": unknown asset type '" + name + "'");
+  } else {
+    kind = reg.findAsset(std::type_index(type));
+    if (!kind) throw LoadError(file + ": the file names no asset \"type\"");
+  }
+  if (type != typeid(Asset) && kind->type != std::type_index(type))
+    throw LoadError(file + ": asset type '" + kind->name + "' is not the kind asked for");
+  auto asset = kind->create();
+  LoadContext ctx;
+  ctx.file = file;
+  FieldReader r(doc.get(), &ctx);
+  if (kind->read) kind->read(*asset, r);
+  for (auto& f : ctx.fixups) f();  // assets hold no object refs, but keep the contract
+  asset->path_ = std::string(path);
+  cache_[std::string(path)] = asset;
+  return asset;
+}
+
+std::shared_ptr<TemplateAsset> AssetStore::loadTemplate(std::string_view path) {
+  if (auto it = cache_.find(path); it != cache_.end()) {
+    auto t = std::dynamic_pointer_cast<TemplateAsset>(it->second);
+    if (!t) throw LoadError(resolve(path).string() + ": not a template");
+    return t;
+  }
+  auto doc = loadJson(path);
+  auto tpl = std::make_shared<TemplateAsset>();
+  tpl->file = resolve(path).string();
+  const nlohmann::json& j = doc->j;
+  if (!j.is_object() || !j.contains("object") || !j["object"].is_object())
+    throw LoadError(tpl->file + ": a template needs an \"object\" entry");
+  tpl->root = std::shared_ptr<const JsonValue>(doc, reinterpret_cast<const JsonValue*>(&j["object"]));
+  tpl->path_ = std::string(path);
+  cache_[std::string(path)] = tpl;
+  return tpl;
+}
+
+size_t AssetStore::releaseUnusedNow() {
+  size_t dropped = 0;
+  // Loop: dropping a catalogue can free the templates it held.
+  for (bool again = true; again;) {
+    again = false;
+    for (auto it = cache_.begin(); it != cache_.end();) {
+      if (it->second.use_count() == 1) {
+        it = cache_.erase(it);
+        ++dropped;
+        again = true;
+      } else {
+        ++it;
+      }
+    }
+  }
+  for (auto it = json_.begin(); it != json_.end();) {
+    if (it->second.use_count() == 1) {
+      it = json_.erase(it);
+      ++dropped;
+    } else {
+      ++it;
+    }
+  }
+  return dropped;
+}
+
+bool AssetStore::isCached(std::string_view path) const { return cache_.count(path) || json_.count(path); }
+
+void AssetStore::clear() {
+  cache_.clear();
+  json_.clear();
+}
+
+}  // namespace engine

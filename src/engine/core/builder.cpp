@@ -1,0 +1,198 @@
+#include "engine/core/builder.hpp"
+
+#include "engine/core/assets.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/object_store.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/core/scene.hpp"
+
+namespace engine {
+
+using nlohmann::json;
+
+void throwLoad(const LoadContext& ctx, std::string_view field, const std::string& message) {
+  std::string text = ctx.file;
+  if (!ctx.object.empty()) text += ": object '" + ctx.object + "'";
+  if (!ctx.component.empty()) text += " component '" + ctx.component + "'";
+  if (!field.empty()) text += " field '" + std::string(field) + "'";
+  throw LoadError(text + ": " + message);
+}
+
+void readTransformNode(const FieldReader& r, Transform& t) {
+  Vec3 p = t.localPosition(), s = t.localScale();
+  Quat q = t.localRotation();
+  r.read("position", p);
+  if (r.has("euler")) {
+    Vec3 e(0);
+    r.read("euler", e);
+    q = math::euler(e);
+  }
+  r.read("rotation", q);
+  r.read("scale", s);
+  t.setLocalPosition(p);
+  t.setLocalRotation(q);
+  t.setLocalScale(s);
+}
+
+Object* Builder::build(const json& spec, Transform* parent, Scene* scene) {
+  return buildNode(spec, parent, scene, nullptr);
+}
+
+Object* Builder::buildNode(const json& spec, Transform* parent, Scene* scene, const json* overrides) {
+  auto& reg = ComponentRegistry::instance();
+  std::string savedObject = ctx_.object;
+  if (!spec.is_object()) throwLoad(ctx_, "", "an object entry must be a JSON object");
+
+  // An instance of a template: build the template's tree, then apply the instance's overrides.
+  if (spec.contains("template") && !overrides) {
+    const json& t = spec["template"];
+    if (!t.is_string()) throwLoad(ctx_, "template", "expected a template path");
+    std::shared_ptr<TemplateAsset> tpl;
+    try {
+      tpl = Engine::current().assets().loadTemplate(t.get<std::string>());
+    } catch (const LoadError& e) {
+      throwLoad(ctx_, "template", e.what());
+    }
+    Builder inner(tpl->file);
+    Object* o = nullptr;
+    try {
+      o = inner.buildNode(tpl->root->j, parent, scene, &spec);
+      inner.resolve();
+    } catch (...) {
+      inner.discard();
+      throw;
+    }
+    ctx_.built.insert(ctx_.built.end(), inner.ctx_.built.begin(), inner.ctx_.built.end());
+    if (spec.contains("id") && spec["id"].is_number_integer()) ctx_.ids[spec["id"].get<int>()] = o;
+    return o;
+  }
+
+  std::string name = spec.value("name", std::string("Object"));
+  if (overrides && overrides->contains("name") && (*overrides)["name"].is_string()) name = (*overrides)["name"];
+  ctx_.object = savedObject.empty() ? name : savedObject + "/" + name;
+  ctx_.component.clear();
+
+  // A transform of a registered kind ("rect": {...}) or the plain one.
+  std::unique_ptr<Transform> (*make)(Object*) = nullptr;
+  const json* kindNode = nullptr;
+  const ComponentRegistry::TransformKind* kind = nullptr;
+  for (auto& [key, k] : reg.transformKinds()) {
+    if (spec.contains(key)) {
+      make = k.make;
+      kindNode = &spec[key];
+      kind = &k;
+      break;
+    }
+  }
+  Object* o = Engine::current().objects().create(name, parent, make, scene, true);
+  ctx_.built.push_back(o);
+  if (spec.contains("id")) {
+    if (!spec["id"].is_number_integer()) throwLoad(ctx_, "id", "expected an integer");
+    ctx_.ids[spec["id"].get<int>()] = o;
+  }
+  if (spec.contains("tag")) {
+    if (!spec["tag"].is_string()) throwLoad(ctx_, "tag", "expected text");
+    o->setTag(spec["tag"]);
+  }
+  bool active = true;
+  if (spec.contains("active")) {
+    if (!spec["active"].is_boolean()) throwLoad(ctx_, "active", "expected true or false");
+    active = spec["active"];
+  }
+  if (overrides && overrides->contains("active") && (*overrides)["active"].is_boolean()) active = (*overrides)["active"];
+  o->activeSelf_ = active;
+
+  JsonValue holder;
+  auto readNode = [&](const json& node, auto&& fn) {
+    holder.j = node;
+    FieldReader r(&holder, &ctx_);
+    fn(r);
+  };
+  if (kind && kindNode) {
+    if (!kindNode->is_object()) throwLoad(ctx_, "rect", "expected an object");
+    readNode(*kindNode, [&](FieldReader& r) {
+      if (kind->read) kind->read(o->transform(), r);
+    });
+  }
+  if (spec.contains("transform")) {
+    if (!spec["transform"].is_object()) throwLoad(ctx_, "transform", "expected an object");
+    readNode(spec["transform"], [&](FieldReader& r) { readTransformNode(r, o->transform()); });
+  }
+  if (overrides && overrides->contains("transform") && (*overrides)["transform"].is_object())
+    readNode((*overrides)["transform"], [&](FieldReader& r) { readTransformNode(r, o->transform()); });
+  if (overrides && kind && overrides->contains("rect") && (*overrides)["rect"].is_object())
+    readNode((*overrides)["rect"], [&](FieldReader& r) {
+      if (kind->read) kind->read(o->transform(), r);
+    });
+
+  if (spec.contains("components")) {
+    const json& comps = spec["components"];
+    if (!comps.is_array()) throwLoad(ctx_, "components", "expected an array");
+    for (const json& c : comps) {
+      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+        throwLoad(ctx_, "type", "a component needs a \"type\" name");
+      std::string type = c["type"];
+      ctx_.component = type;
+      const auto* entry = reg.find(type);
+      if (!entry) throwLoad(ctx_, "", "unknown component type '" + type + "'");
+      if (!entry->create) throwLoad(ctx_, "", "component type '" + type + "' can't be made from data");
+      Component& comp = o->addComponent(entry->create());
+      if (c.contains("enabled")) {
+        if (!c["enabled"].is_boolean()) throwLoad(ctx_, "enabled", "expected true or false");
+        comp.setEnabled(c["enabled"]);
+      }
+      auto node = std::make_shared<JsonValue>(c);
+      FieldReader r(node.get(), &ctx_);
+      reg.read(*entry, comp, r);
+      if (c.contains("id")) {
+        if (!c["id"].is_number_integer()) throwLoad(ctx_, "id", "expected an integer");
+        ctx_.componentIds[c["id"].get<int>()] = &comp;
+      }
+    }
+    ctx_.component.clear();
+  }
+  if (spec.contains("children")) {
+    const json& kids = spec["children"];
+    if (!kids.is_array()) throwLoad(ctx_, "children", "expected an array");
+    for (const json& k : kids) buildNode(k, &o->transform(), scene, nullptr);
+  }
+  ctx_.object = savedObject;
+  return o;
+}
+
+void Builder::resolve() {
+  auto fixups = std::move(ctx_.fixups);
+  ctx_.fixups.clear();
+  for (auto& f : fixups) f();
+}
+
+void Builder::activate(const std::vector<Object*>& roots) {
+  std::vector<WeakRef<Object>> refs(roots.begin(), roots.end());
+  for (Object* r : roots) r->walk([](Object& o) { o.building_ = false; });
+  Engine::current().beforeAwake.invoke(roots);
+  for (auto& ref : refs) {
+    Object* r = ref.get();
+    if (!r) continue;
+    Transform* p = r->transform().parent();
+    r->refreshActive(p ? p->object().activeInHierarchy() : true);
+  }
+}
+
+void Builder::discard() {
+  auto& store = Engine::current().objects();
+  // Free the tops of what was built; their children go with them.
+  std::vector<Object*> tops;
+  for (Object* o : ctx_.built) {
+    bool isTop = true;
+    for (Object* other : ctx_.built)
+      if (other != o && o->transform().isChildOf(&other->transform())) {
+        isTop = false;
+        break;
+      }
+    if (isTop) tops.push_back(o);
+  }
+  for (Object* o : tops) store.discardBuilt(*o);
+  ctx_.built.clear();
+}
+
+}  // namespace engine

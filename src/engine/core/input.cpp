@@ -1,0 +1,112 @@
+#include "engine/core/input.hpp"
+
+#include <algorithm>
+#include <map>
+#include <set>
+
+namespace engine {
+
+namespace {
+struct RawEvent {
+  enum Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp } kind;
+  int id = 0;
+  Vec2 position{0.f};
+  Key key = Key::Unknown;
+};
+struct InputState {
+  std::vector<RawEvent> queue;
+  std::vector<PointerState> pointers;
+  std::set<Key> held, down, up;
+};
+InputState& state() {
+  static InputState s;
+  return s;
+}
+PointerState* findPointer(int id) {
+  for (auto& p : state().pointers)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+PointerState& pointer(int id) {
+  if (auto* p = findPointer(id)) return *p;
+  state().pointers.push_back(PointerState{id});
+  return state().pointers.back();
+}
+}  // namespace
+
+bool Input::pointerDown(int id) {
+  auto* p = findPointer(id);
+  return p && p->down;
+}
+bool Input::pointerHeld(int id) {
+  auto* p = findPointer(id);
+  return p && p->held;
+}
+bool Input::pointerUp(int id) {
+  auto* p = findPointer(id);
+  return p && p->up;
+}
+Vec2 Input::pointerPosition(int id) {
+  auto* p = findPointer(id);
+  return p ? p->position : Vec2(0.f);
+}
+const std::vector<PointerState>& Input::pointers() { return state().pointers; }
+bool Input::keyDown(Key key) { return state().down.count(key) > 0; }
+bool Input::keyHeld(Key key) { return state().held.count(key) > 0; }
+bool Input::keyUp(Key key) { return state().up.count(key) > 0; }
+bool Input::anyKeyDown() { return !state().down.empty(); }
+
+void Input::feedPointerDown(int id, Vec2 position) { state().queue.push_back({RawEvent::PointerDown, id, position}); }
+void Input::feedPointerMove(int id, Vec2 position) { state().queue.push_back({RawEvent::PointerMove, id, position}); }
+void Input::feedPointerUp(int id, Vec2 position) { state().queue.push_back({RawEvent::PointerUp, id, position}); }
+void Input::feedKeyDown(Key key) { state().queue.push_back({RawEvent::KeyDown, 0, {}, key}); }
+void Input::feedKeyUp(Key key) { state().queue.push_back({RawEvent::KeyUp, 0, {}, key}); }
+
+void Input::applyQueued() {
+  InputState& s = state();
+  // Pointers released last frame leave; the rest lose their this-frame flags.
+  std::erase_if(s.pointers, [](const PointerState& p) { return p.up && !p.held; });
+  for (auto& p : s.pointers) p.down = p.up = false;
+  s.down.clear();
+  s.up.clear();
+  auto queue = std::move(s.queue);
+  s.queue.clear();
+  for (auto& e : queue) {
+    switch (e.kind) {
+      case RawEvent::PointerDown: {
+        auto& p = pointer(e.id);
+        p.position = e.position;
+        p.down = true;
+        p.held = true;
+        break;
+      }
+      case RawEvent::PointerMove: pointer(e.id).position = e.position; break;
+      case RawEvent::PointerUp: {
+        auto& p = pointer(e.id);
+        p.position = e.position;
+        p.up = true;
+        p.held = false;
+        break;
+      }
+      case RawEvent::KeyDown:
+        if (!s.held.count(e.key)) s.down.insert(e.key);
+        s.held.insert(e.key);
+        break;
+      case RawEvent::KeyUp:
+        if (s.held.erase(e.key)) s.up.insert(e.key);
+        break;
+    }
+  }
+  // A hovering mouse (moved, never pressed) stays listed so the UI can track enter/exit.
+}
+
+void Input::reset() {
+  InputState& s = state();
+  s.queue.clear();
+  s.pointers.clear();
+  s.held.clear();
+  s.down.clear();
+  s.up.clear();
+}
+
+}  // namespace engine

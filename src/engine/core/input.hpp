@@ -1,0 +1,49 @@
+#pragma once
+// Input state for the current frame. Feeders (the window, tests, the bot) queue raw events at any time
+// before or during step 1; the frame applies them at step 1, so reads in later steps see them.
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/math.hpp"
+
+namespace engine {
+
+// Pixel positions: origin top-left, y down, in window pixels.
+enum class Key : int {
+  Unknown = 0, Up, Down, Left, Right, Enter, Escape, Space, Tab, Backspace, F1, F2, F3,
+  A = 'a', B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
+};
+
+struct PointerState {
+  int id = 0;
+  Vec2 position{0.f};
+  bool down = false;  // pressed this frame
+  bool held = false;
+  bool up = false;    // released this frame
+};
+
+class Input {
+ public:
+  static bool pointerDown(int id = 0);
+  static bool pointerHeld(int id = 0);
+  static bool pointerUp(int id = 0);
+  static Vec2 pointerPosition(int id = 0);
+  static const std::vector<PointerState>& pointers();  // pointers touched this frame or held
+  static bool keyDown(Key key);
+  static bool keyHeld(Key key);
+  static bool keyUp(Key key);
+  static bool anyKeyDown();
+
+  // Feeding.
+  static void feedPointerDown(int id, Vec2 position);
+  static void feedPointerMove(int id, Vec2 position);
+  static void feedPointerUp(int id, Vec2 position);
+  static void feedKeyDown(Key key);
+  static void feedKeyUp(Key key);
+
+  // For the frame loop: clears this-frame flags, applies queued events.
+  static void applyQueued();
+  static void reset();
+};
+
+}  // namespace engine

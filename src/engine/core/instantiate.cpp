@@ -1,0 +1,122 @@
+#include "engine/core/instantiate.hpp"
+
+#include "engine/core/builder.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/object_store.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/core/scene.hpp"
+
+namespace engine {
+
+namespace {
+Scene* targetScene(Transform* parent) {
+  if (parent) return parent->object().scene();
+  auto& sm = Engine::current().scenes();
+  return sm.activeScene() ? sm.activeScene() : &sm.createScene("Untitled");
+}
+}  // namespace
+
+Object* instantiate(const TemplateAsset& tpl, Transform* parent, bool worldPositionStays) {
+  Builder builder(tpl.file);
+  Object* o = nullptr;
+  try {
+    o = builder.build(tpl.root->j, nullptr, targetScene(parent));
+    builder.resolve();
+  } catch (...) {
+    builder.discard();
+    throw;
+  }
+  if (parent) {
+    o->transform().setParent(parent, worldPositionStays);
+  }
+  Builder::activate({o});
+  return o;
+}
+
+Object* instantiate(const TemplateAsset& tpl, const Vec3& position, const Quat& rotation, Transform* parent) {
+  Builder builder(tpl.file);
+  Object* o = nullptr;
+  try {
+    o = builder.build(tpl.root->j, nullptr, targetScene(parent));
+    builder.resolve();
+  } catch (...) {
+    builder.discard();
+    throw;
+  }
+  if (parent) o->transform().setParent(parent, false);
+  o->transform().setPositionAndRotation(position, rotation);
+  Builder::activate({o});
+  return o;
+}
+
+Object* instantiate(std::string_view templatePath, Transform* parent) {
+  auto tpl = Engine::current().assets().loadTemplate(templatePath);
+  return instantiate(*tpl, parent, false);
+}
+
+namespace {
+Object* copyTree(const Object& src, Transform* parent, Scene* scene, CloneMap& map, std::vector<Object*>& made) {
+  auto& reg = ComponentRegistry::instance();
+  auto& store = Engine::current().objects();
+  // Same transform kind as the original: copy through the registry's kinds when it is derived.
+  std::unique_ptr<Transform> (*make)(Object*) = nullptr;
+  const ComponentRegistry::TransformKind* kind = nullptr;
+  for (auto& [key, k] : reg.transformKinds()) {
+    if (k.type == std::type_index(typeid(src.transform()))) {
+      make = k.make;
+      kind = &k;
+      break;
+    }
+  }
+  Object* o = store.create(src.name(), parent, make, scene, true);
+  if (kind && kind->copy) kind->copy(src.transform(), o->transform());
+  made.push_back(o);
+  map.add(&src, o);
+  o->setTag(src.tag());
+  if (!src.activeSelf()) o->setActive(false);
+  o->transform().setLocalPosition(src.transform().localPosition());
+  o->transform().setLocalRotation(src.transform().localRotation());
+  o->transform().setLocalScale(src.transform().localScale());
+  for (auto& c : src.components()) {
+    if (c->destroyed()) continue;
+    const auto* entry = reg.entryOf(*c);
+    if (!entry || !entry->copy)
+      throw std::runtime_error("[Object] Can't copy component '" + reg.nameOf(*c) + "' of '" + src.name() + "'");
+    Component& copy = o->addComponent(entry->copy(*c));
+    copy.setEnabled(c->enabled());
+    map.add(c.get(), &copy);
+  }
+  for (Transform* child : src.transform().children()) copyTree(child->object(), &o->transform(), scene, map, made);
+  return o;
+}
+}  // namespace
+
+Object* instantiate(const Object& original, Transform* parent, bool worldPositionStays) {
+  CloneMap map;
+  std::vector<Object*> made;
+  Object* o = nullptr;
+  try {
+    o = copyTree(original, nullptr, targetScene(parent), map, made);
+  } catch (...) {
+    if (!made.empty()) Engine::current().objects().discardBuilt(*made.front());
+    throw;
+  }
+  for (Object* m : made)
+    for (auto& c : m->components()) c->onCloned(map);
+  if (parent) {
+    o->transform().setParent(parent, worldPositionStays);
+  } else {
+    o->transform().setPositionAndRotation(original.transform().position(), original.transform().rotation());
+  }
+  Builder::activate({o});
+  return o;
+}
+
+Object* instantiate(const Object& original, const Vec3& position, const Quat& rotation, Transform* parent) {
+  Object* o = instantiate(original, parent, false);
+  o->transform().setPositionAndRotation(position, rotation);
+  return o;
+}
+
+}  // namespace engine

@@ -1,0 +1,347 @@
+#include "engine/core/object.hpp"
+
+#include <algorithm>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/object_store.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/core/scene.hpp"
+
+namespace engine {
+
+// ---- Component ----
+
+Component::~Component() = default;
+
+Transform& Component::transform() const { return object_->transform(); }
+
+bool Component::isActiveAndEnabled() const {
+  return object_ && enabled_ && !destroyed_ && object_->activeInHierarchy();
+}
+
+void Component::setEnabled(bool on) {
+  if (enabled_ == on) return;
+  enabled_ = on;
+  if (!object_ || destroyed_ || !object_->activeInHierarchy() || !awoken_) return;
+  if (on && !enableCalled_) {
+    enableCalled_ = true;
+    ObjectStore::guarded(*this, "onEnable", &Component::onEnable);
+  } else if (!on && enableCalled_) {
+    enableCalled_ = false;
+    ObjectStore::guarded(*this, "onDisable", &Component::onDisable);
+  }
+}
+
+// ---- Object ----
+
+Object::Object(std::string name, std::unique_ptr<Transform> (*makeTransform)(Object*)) : name_(std::move(name)) {
+  transform_ = makeTransform ? makeTransform(this) : std::make_unique<Transform>(this);
+}
+
+Object::~Object() = default;
+
+Object* Object::createImpl(std::string name, Transform* parent, std::unique_ptr<Transform> (*make)(Object*)) {
+  return Engine::current().objects().create(std::move(name), parent, make, nullptr, false);
+}
+
+Object* Object::create(std::string name, Transform* parent) { return createImpl(std::move(name), parent, nullptr); }
+
+void Object::wake(Component& c) {
+  if (c.destroyed_ || building_ || !activeInHierarchy_) return;
+  if (!c.awoken_) {
+    c.awoken_ = true;
+    ObjectStore::guarded(c, "awake", &Component::awake);
+  }
+  // awake may have deactivated the object or disabled the component.
+  if (c.enabled_ && !c.enableCalled_ && activeInHierarchy_ && !c.destroyed_) {
+    c.enableCalled_ = true;
+    ObjectStore::guarded(c, "onEnable", &Component::onEnable);
+  }
+}
+
+Component& Object::addComponent(std::unique_ptr<Component> component) {
+  Component& c = *component;
+  c.object_ = this;
+  components_.push_back(std::move(component));
+  wake(c);
+  return c;
+}
+
+void Object::removeComponent(Component& component) {
+  if (component.object_ != this || component.destroyed_) return;
+  Engine::current().objects().requestRemove(component);
+}
+
+void Object::setActive(bool active) {
+  if (activeSelf_ == active) return;
+  activeSelf_ = active;
+  Transform* p = transform_->parent();
+  refreshActive(p ? p->object().activeInHierarchy() : true);
+}
+
+void Object::refreshActive(bool parentActive) {
+  bool now = parentActive && activeSelf_ && !building_;
+  bool changed = now != activeInHierarchy_;
+  activeInHierarchy_ = now;
+  if (changed) {
+    // Index loop: a hook may add components.
+    for (size_t i = 0; i < components_.size(); ++i) {
+      Component& c = *components_[i];
+      if (now) {
+        wake(c);
+      } else if (c.enableCalled_) {
+        c.enableCalled_ = false;
+        ObjectStore::guarded(c, "onDisable", &Component::onDisable);
+      }
+    }
+  }
+  auto kids = transform_->children();
+  for (Transform* child : kids) child->object().refreshActive(activeInHierarchy_);
+}
+
+void Object::destroy() {
+  if (pendingDestroy_) return;
+  Engine::current().objects().requestDestroy(*this);
+}
+
+void Object::dontDestroyOnLoad() {
+  if (transform_->parent()) {
+    log::warning("[Object] dontDestroyOnLoad works on root objects only: " + name_);
+    return;
+  }
+  ObjectStore::detachRoot(*this);
+  ObjectStore::attachRoot(*this, &Engine::current().scenes().dontDestroyOnLoadScene());
+}
+
+// ---- CloneMap ----
+
+Object* CloneMap::map(const Object* original) const {
+  for (auto& [a, b] : objects_)
+    if (a == original) return b;
+  return nullptr;
+}
+Component* CloneMap::map(const Component* original) const {
+  for (auto& [a, b] : components_)
+    if (a == original) return b;
+  return nullptr;
+}
+
+// ---- ObjectStore ----
+
+ObjectStore::ObjectStore() = default;
+ObjectStore::~ObjectStore() { destroyAll(); }
+
+void ObjectStore::guarded(Component& c, const char* what, void (Component::*fn)()) {
+  try {
+    (c.*fn)();
+  } catch (const std::exception& e) {
+    log::error("[" + ComponentRegistry::instance().nameOf(c) + "] Exception in " + what + " on '" +
+               (c.object_ ? c.object_->name() : std::string("?")) + "': " + e.what());
+  } catch (...) {
+    log::error("[" + ComponentRegistry::instance().nameOf(c) + "] Unknown exception in " + what);
+  }
+}
+
+Object* ObjectStore::create(std::string name, Transform* parent, std::unique_ptr<Transform> (*make)(Object*),
+                            Scene* scene, bool building) {
+  auto obj = std::unique_ptr<Object>(new Object(std::move(name), make));
+  Object* o = obj.get();
+  o->id_ = nextId_++;
+  o->building_ = building;
+  owned_[o] = std::move(obj);
+  if (parent) {
+    o->transform_->parent_ = parent;
+    parent->children_.push_back(o->transform_.get());
+    o->scene_ = parent->object().scene_;
+  } else {
+    attachRoot(*o, scene);
+  }
+  o->refreshActive(parent ? parent->object().activeInHierarchy() : true);
+  return o;
+}
+
+void ObjectStore::detachRoot(Object& o) {
+  if (o.transform_->parent() || !o.scene_) return;
+  auto& roots = o.scene_->roots_;
+  roots.erase(std::remove(roots.begin(), roots.end(), &o), roots.end());
+}
+
+void ObjectStore::attachRoot(Object& o, Scene* scene) {
+  if (!scene) {
+    auto& sm = Engine::current().scenes();
+    scene = sm.activeScene();
+    if (!scene) scene = &sm.createScene("Untitled");
+  }
+  scene->roots_.push_back(&o);
+  adoptScene(o, scene);
+}
+
+void ObjectStore::adoptScene(Object& o, Scene* scene) {
+  o.scene_ = scene;
+  for (Transform* c : o.transform_->children()) adoptScene(c->object(), scene);
+}
+
+int ObjectStore::rootIndex(const Object& o) {
+  if (!o.scene_) return 0;
+  auto& roots = o.scene_->roots_;
+  auto it = std::find(roots.begin(), roots.end(), &o);
+  return it == roots.end() ? 0 : static_cast<int>(it - roots.begin());
+}
+
+void ObjectStore::setRootIndex(Object& o, int index) {
+  if (!o.scene_) return;
+  auto& roots = o.scene_->roots_;
+  roots.erase(std::remove(roots.begin(), roots.end(), &o), roots.end());
+  index = std::clamp(index, 0, static_cast<int>(roots.size()));
+  roots.insert(roots.begin() + index, &o);
+}
+
+void ObjectStore::requestDestroy(Object& o) {
+  o.walk([](Object& x) { x.pendingDestroy_ = true; });
+  pendingDestroy_.emplace_back(&o);
+}
+
+void ObjectStore::requestRemove(Component& c) {
+  c.destroyed_ = true;  // no longer found or updated; callbacks run at the end of the frame
+  pendingRemove_.emplace_back(&c.object(), &c);
+}
+
+void ObjectStore::destroyTree(Object& o) {
+  // Disable and destroy callbacks parent first, then children.
+  for (auto& c : o.components_) {
+    if (c->enableCalled_) {
+      c->enableCalled_ = false;
+      guarded(*c, "onDisable", &Component::onDisable);
+    }
+  }
+  for (auto& c : o.components_) {
+    if (c->awoken_ && !c->destroyed_) {
+      c->destroyed_ = true;
+      guarded(*c, "onDestroy", &Component::onDestroy);
+    }
+    c->destroyed_ = true;
+    c->life_.reset();
+  }
+  auto kids = o.transform_->children();
+  for (Transform* k : kids) destroyTree(k->object());
+}
+
+void ObjectStore::destroyNow(Object& o) {
+  o.walk([](Object& x) { x.pendingDestroy_ = true; });
+  destroyTree(o);
+  // Unhook from the hierarchy, then free the subtree.
+  detachRoot(o);
+  o.transform_->detachFromParent();
+  std::vector<Object*> all;
+  o.walk([&](Object& x) { all.push_back(&x); });
+  for (Object* x : all) x->life_.reset();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) owned_.erase(*it);
+}
+
+void ObjectStore::discardBuilt(Object& o) {
+  for (auto& c : o.components_) c->life_.reset();
+  detachRoot(o);
+  o.transform_->detachFromParent();
+  std::vector<Object*> all;
+  o.walk([&](Object& x) { all.push_back(&x); });
+  for (Object* x : all) x->life_.reset();
+  for (auto it = all.rbegin(); it != all.rend(); ++it) owned_.erase(*it);
+}
+
+void ObjectStore::flushDestroyed() {
+  // Destroy callbacks may request more destruction; loop until quiet.
+  for (int guard = 0; guard < 16 && (!pendingDestroy_.empty() || !pendingRemove_.empty()); ++guard) {
+    auto removes = std::move(pendingRemove_);
+    pendingRemove_.clear();
+    for (auto& [owner, comp] : removes) {
+      Object* o = owner.get();
+      if (!o) continue;
+      auto it = std::find_if(o->components_.begin(), o->components_.end(),
+                             [comp](auto& p) { return p.get() == comp; });
+      if (it == o->components_.end()) continue;
+      Component& c = **it;
+      if (c.enableCalled_) {
+        c.enableCalled_ = false;
+        guarded(c, "onDisable", &Component::onDisable);
+      }
+      if (c.awoken_) guarded(c, "onDestroy", &Component::onDestroy);
+      auto keep = std::move(*it);
+      o->components_.erase(it);
+    }
+    auto destroys = std::move(pendingDestroy_);
+    pendingDestroy_.clear();
+    for (auto& ref : destroys)
+      if (Object* o = ref.get()) destroyNow(*o);
+  }
+}
+
+void ObjectStore::destroyAll() {
+  std::vector<Object*> roots;
+  for (auto& [k, v] : owned_)
+    if (!v->transform_->parent()) roots.push_back(v.get());
+  std::sort(roots.begin(), roots.end(), [](Object* a, Object* b) { return a->id_ < b->id_; });
+  for (Object* r : roots)
+    if (owned_.count(r)) destroyNow(*r);
+  owned_.clear();
+}
+
+namespace {
+template <class Fn>
+void forActive(Object& o, Fn&& fn) {
+  if (!o.activeInHierarchy() || o.pendingDestroy()) return;
+  fn(o);
+  auto kids = o.transform().children();
+  for (Transform* k : kids) {
+    Object& child = k->object();
+    if (child.lifetime().expired()) continue;
+    forActive(child, fn);
+  }
+}
+}  // namespace
+
+void ObjectStore::updateAll(const std::vector<Scene*>& scenes) {
+  for (Scene* s : scenes) {
+    auto roots = s->rootObjects();
+    std::vector<WeakRef<Object>> refs(roots.begin(), roots.end());
+    for (auto& r : refs) {
+      Object* root = r.get();
+      if (!root) continue;
+      forActive(*root, [](Object& o) {
+        // Index loop with a size snapshot: components added now start next frame.
+        size_t n = o.components_.size();
+        for (size_t i = 0; i < n && i < o.components_.size(); ++i) {
+          Component& c = *o.components_[i];
+          if (!c.enabled_ || c.destroyed_ || !c.enableCalled_ || !o.activeInHierarchy() || o.pendingDestroy_) continue;
+          if (!c.started_) {
+            c.started_ = true;
+            guarded(c, "start", &Component::start);
+            if (!c.enabled_ || c.destroyed_ || !o.activeInHierarchy()) continue;
+          }
+          guarded(c, "update", &Component::update);
+        }
+      });
+    }
+  }
+}
+
+void ObjectStore::lateUpdateAll(const std::vector<Scene*>& scenes) {
+  for (Scene* s : scenes) {
+    auto roots = s->rootObjects();
+    std::vector<WeakRef<Object>> refs(roots.begin(), roots.end());
+    for (auto& r : refs) {
+      Object* root = r.get();
+      if (!root) continue;
+      forActive(*root, [](Object& o) {
+        size_t n = o.components_.size();
+        for (size_t i = 0; i < n && i < o.components_.size(); ++i) {
+          Component& c = *o.components_[i];
+          if (!c.started_ || !c.enabled_ || c.destroyed_ || !o.activeInHierarchy() || o.pendingDestroy_) continue;
+          guarded(c, "lateUpdate", &Component::lateUpdate);
+        }
+      });
+    }
+  }
+}
+
+}  // namespace engine

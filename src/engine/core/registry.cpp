@@ -1,0 +1,144 @@
+#include "engine/core/registry.hpp"
+
+#include <cxxabi.h>
+
+#include <cstdlib>
+
+#include "engine/core/assets.hpp"
+#include "engine/core/behaviours.hpp"
+#include "engine/core/camera.hpp"
+#include "engine/core/log.hpp"
+
+namespace engine {
+
+ComponentRegistry& ComponentRegistry::instance() {
+  static ComponentRegistry r;
+  return r;
+}
+
+ComponentRegistry::Entry& ComponentRegistry::entry(std::type_index type) {
+  auto it = byType_.find(type);
+  if (it == byType_.end()) {
+    // Operations before add(): a placeholder entry that add() later fills in.
+    int status = 0;
+    char* dm = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && dm ? dm : type.name();
+    std::free(dm);
+    Entry e;
+    e.name = name;
+    e.type = type;
+    byType_[type] = name;
+    return entries_[name] = std::move(e);
+  }
+  return entries_.at(it->second);
+}
+
+const ComponentRegistry::Entry* ComponentRegistry::find(std::string_view name) const {
+  auto it = entries_.find(name);
+  return it == entries_.end() ? nullptr : &it->second;
+}
+
+const ComponentRegistry::Entry* ComponentRegistry::find(std::type_index type) const {
+  auto it = byType_.find(type);
+  return it == byType_.end() ? nullptr : find(it->second);
+}
+
+const ComponentRegistry::Entry* ComponentRegistry::entryOf(const Component& c) const {
+  return find(std::type_index(typeid(c)));
+}
+
+std::string ComponentRegistry::nameOf(const Component& c) const {
+  if (const Entry* e = entryOf(c)) return e->name;
+  int status = 0;
+  char* dm = abi::__cxa_demangle(typeid(c).name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && dm ? dm : typeid(c).name();
+  std::free(dm);
+  return name;
+}
+
+std::unique_ptr<Component> ComponentRegistry::create(std::string_view name) const {
+  const Entry* e = find(name);
+  return e && e->create ? e->create() : nullptr;
+}
+
+void ComponentRegistry::read(const Entry& e, Component& c, const FieldReader& r) const {
+  if (!e.base.empty())
+    if (const Entry* base = find(e.base)) read(*base, c, r);
+  if (e.read) e.read(c, r);
+}
+
+const Operation* ComponentRegistry::findOperation(const Component& c, std::string_view op) const {
+  for (const Entry* e = entryOf(c); e; e = e->base.empty() ? nullptr : find(e->base)) {
+    auto it = e->operations.find(op);
+    if (it != e->operations.end()) return &it->second;
+  }
+  // A type registered only through a base: any entry that c is an instance of.
+  for (auto& [name, e] : entries_) {
+    if (!e.isInstance || !e.isInstance(c)) continue;
+    auto it = e.operations.find(op);
+    if (it != e.operations.end()) return &it->second;
+  }
+  return nullptr;
+}
+
+bool ComponentRegistry::invoke(Component& c, std::string_view op, const OpArg& arg) const {
+  const Operation* o = findOperation(c, op);
+  if (!o) return false;
+  o->call(c, arg);
+  return true;
+}
+
+int ComponentRegistry::sendMessage(Object& o, std::string_view op, const OpArg& arg) const {
+  int n = 0;
+  auto comps = o.getComponents<Component>();
+  for (Component* c : comps) {
+    if (!c->enabled()) continue;
+    const Operation* oper = findOperation(*c, op);
+    if (!oper) continue;
+    ++n;
+    try {
+      oper->call(*c, arg);
+    } catch (const std::exception& e) {
+      log::error("[" + nameOf(*c) + "] Exception in " + std::string(op) + ": " + e.what());
+    }
+  }
+  return n;
+}
+
+void ComponentRegistry::addTransformKind(std::string key, TransformKind kind) {
+  transformKinds_[std::move(key)] = std::move(kind);
+}
+
+const ComponentRegistry::AssetKind* ComponentRegistry::findAsset(std::string_view name) const {
+  auto it = assets_.find(name);
+  return it == assets_.end() ? nullptr : &it->second;
+}
+const ComponentRegistry::AssetKind* ComponentRegistry::findAsset(std::type_index type) const {
+  auto it = assetByType_.find(type);
+  return it == assetByType_.end() ? nullptr : findAsset(it->second);
+}
+
+void registerCoreTypes() {
+  auto& r = ComponentRegistry::instance();
+  if (r.find("Camera")) return;
+  registerBehaviourTypes();
+  r.add<Camera>("Camera", [](Camera& c, const FieldReader& f) {
+    f("fieldOfView", c.fieldOfView);
+    f("orthographic", c.orthographic);
+    f("orthographicSize", c.orthographicSize);
+    f("nearClip", c.nearClip);
+    f("farClip", c.farClip);
+    f("depth", c.depth);
+    f("clearFlags", c.clearFlags);
+    f("backgroundColor", c.backgroundColor);
+  });
+  r.addAsset<Material>("Material", [](Material& m, const FieldReader& f) {
+    f("name", m.name);
+    f("color", m.color);
+    f("emission", m.emission);
+    f("texture", m.texture);
+    f("smoothness", m.smoothness);
+  });
+}
+
+}  // namespace engine

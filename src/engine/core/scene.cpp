@@ -1,0 +1,273 @@
+#include "engine/core/scene.hpp"
+
+#include <algorithm>
+
+#include "engine/core/assets.hpp"
+#include "engine/core/builder.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/json_value.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/object_store.hpp"
+
+namespace engine {
+
+// ---- Scene ----
+
+bool Scene::hasSetting(std::string_view section) const {
+  return settings_ && settings_->j.is_object() && settings_->j.contains(section);
+}
+
+FieldReader Scene::setting(std::string_view section) const {
+  if (!hasSetting(section)) return FieldReader();
+  return FieldReader(settings_.get(), nullptr).child(section);
+}
+
+Object* Scene::findRoot(std::string_view name) const {
+  for (Object* o : roots_)
+    if (o->name() == name) return o;
+  return nullptr;
+}
+
+// ---- SceneManager ----
+
+struct SceneManager::Pending {
+  enum class Kind { Load, Unload, Release } kind;
+  AsyncOperationPtr op = std::make_shared<AsyncOperation>();
+  std::string name;
+  LoadSceneMode mode = LoadSceneMode::Single;
+  int stage = 0;
+  std::shared_ptr<const JsonValue> doc;
+  std::string file;
+};
+
+SceneManager::SceneManager() {
+  persistent_ = std::make_unique<Scene>();
+  persistent_->name_ = "DontDestroyOnLoad";
+  persistent_->loaded_ = true;
+  persistent_->handle_ = -1;
+}
+
+SceneManager::~SceneManager() = default;
+
+Scene& SceneManager::createScene(const std::string& name) {
+  auto s = std::make_unique<Scene>();
+  s->name_ = name;
+  s->handle_ = nextHandle_++;
+  s->loaded_ = true;
+  Scene& ref = *s;
+  scenes_.push_back(std::move(s));
+  if (!active_) setActiveScene(ref);
+  return ref;
+}
+
+Scene* SceneManager::getSceneByName(std::string_view name) const {
+  for (auto& s : scenes_)
+    if (s->name_ == name && !s->unloading_) return s.get();
+  return nullptr;
+}
+
+std::vector<Scene*> SceneManager::loadedScenes() const {
+  std::vector<Scene*> out;
+  for (auto& s : scenes_)
+    if (s->loaded_ && !s->unloading_) out.push_back(s.get());
+  return out;
+}
+
+size_t SceneManager::sceneCount() const { return loadedScenes().size(); }
+
+bool SceneManager::setActiveScene(Scene& scene) {
+  if (!scene.loaded_ || scene.unloading_ || &scene == persistent_.get()) return false;
+  if (active_ == &scene) return true;
+  active_ = &scene;
+  activeSceneChanged.invoke(scene);
+  return true;
+}
+
+void SceneManager::forEachObject(const std::function<void(Object&)>& f, bool includeInactive) const {
+  auto visit = [&](Scene& s) {
+    auto roots = s.roots_;
+    for (Object* r : roots) r->walk([&](Object& o) { if (!o.pendingDestroy()) f(o); }, includeInactive);
+  };
+  for (auto& s : scenes_)
+    if (s->loaded_ && !s->unloading_) visit(*s);
+  visit(*persistent_);
+}
+
+Object* SceneManager::find(std::string_view name) const {
+  Object* found = nullptr;
+  forEachObject(
+      [&](Object& o) {
+        if (!found && o.name() == name) found = &o;
+      },
+      false);
+  return found;
+}
+
+Scene& SceneManager::buildScene(const std::string& name, const std::shared_ptr<const JsonValue>& doc,
+                                const std::string& file) {
+  const nlohmann::json& j = doc->j;
+  if (!j.is_object()) throw LoadError(file + ": a scene file must be a JSON object");
+  if (j.contains("objects") && !j["objects"].is_array()) throw LoadError(file + ": \"objects\" must be an array");
+  if (j.contains("settings") && !j["settings"].is_object()) throw LoadError(file + ": \"settings\" must be an object");
+
+  auto scene = std::make_unique<Scene>();
+  scene->name_ = name;
+  scene->file_ = file;
+  if (j.contains("settings")) scene->settings_ = std::shared_ptr<const JsonValue>(doc, reinterpret_cast<const JsonValue*>(&j["settings"]));
+  Builder builder(file);
+  try {
+    if (j.contains("objects"))
+      for (auto& spec : j["objects"]) builder.build(spec, nullptr, scene.get());
+    builder.resolve();
+  } catch (...) {
+    builder.discard();
+    throw;
+  }
+  scene->handle_ = nextHandle_++;
+  scene->loaded_ = true;
+  Scene& ref = *scene;
+  scenes_.push_back(std::move(scene));
+  if (!active_) setActiveScene(ref);
+  Builder::activate(ref.roots_);
+  sceneLoaded.invoke(ref);
+  return ref;
+}
+
+void SceneManager::destroyScene(Scene& scene) {
+  scene.unloading_ = true;
+  sceneUnloading.invoke(scene);
+  auto& store = Engine::current().objects();
+  auto roots = scene.roots_;
+  for (Object* r : roots) store.destroyNow(*r);
+  scene.loaded_ = false;
+  if (active_ == &scene) {
+    active_ = nullptr;
+    for (auto& s : scenes_)
+      if (s.get() != &scene && s->loaded_ && !s->unloading_) {
+        setActiveScene(*s);
+        break;
+      }
+  }
+  std::erase_if(scenes_, [&](auto& s) { return s.get() == &scene; });
+}
+
+void SceneManager::unloadAll() {
+  while (!scenes_.empty()) destroyScene(*scenes_.front());
+  auto& store = Engine::current().objects();
+  auto roots = persistent_->roots_;
+  for (Object* r : roots) store.destroyNow(*r);
+}
+
+Scene& SceneManager::loadScene(const std::string& name, LoadSceneMode mode) {
+  auto& assets = Engine::current().assets();
+  std::string path = "scenes/" + name;
+  std::string file = assets.resolve(path).string();
+  auto doc = assets.loadJson(path);
+  return loadSceneFromDoc(name, doc, file, mode);
+}
+
+AsyncOperationPtr SceneManager::loadSceneAsync(const std::string& name, LoadSceneMode mode) {
+  auto p = std::make_unique<Pending>();
+  p->kind = Pending::Kind::Load;
+  p->name = name;
+  p->mode = mode;
+  auto op = p->op;
+  pending_.push_back(std::move(p));
+  return op;
+}
+
+AsyncOperationPtr SceneManager::unloadSceneAsync(const std::string& name) {
+  auto p = std::make_unique<Pending>();
+  p->kind = Pending::Kind::Unload;
+  p->name = name;
+  auto op = p->op;
+  if (!getSceneByName(name)) op->fail("[SceneManager] Scene is not loaded: " + name);
+  pending_.push_back(std::move(p));
+  return op;
+}
+
+AsyncOperationPtr SceneManager::unloadSceneAsync(Scene& scene) { return unloadSceneAsync(scene.name()); }
+
+AsyncOperationPtr AssetStore::unloadUnusedAssets() {
+  // Runs through the scene manager's queue so it completes in frame order with scene operations.
+  return Engine::current().scenes().queueRelease();
+}
+
+AsyncOperationPtr SceneManager::queueRelease() {
+  auto p = std::make_unique<Pending>();
+  p->kind = Pending::Kind::Release;
+  auto op = p->op;
+  pending_.push_back(std::move(p));
+  return op;
+}
+
+void SceneManager::step(Pending& p) {
+  AsyncOperation& op = *p.op;
+  if (op.isDone()) return;
+  auto& assets = Engine::current().assets();
+  try {
+    switch (p.kind) {
+      case Pending::Kind::Load:
+        if (p.stage == 0) {
+          std::string path = "scenes/" + p.name;
+          p.file = assets.resolve(path).string();
+          p.doc = assets.loadJson(path);
+          op.setProgress(0.5f);
+          p.stage = 1;
+        } else {
+          loadSceneFromDoc(p.name, p.doc, p.file, p.mode);
+          op.complete();
+        }
+        break;
+      case Pending::Kind::Unload:
+        if (p.stage == 0) {
+          if (Scene* s = getSceneByName(p.name)) destroyScene(*s);
+          op.setProgress(0.9f);
+          p.stage = 1;
+        } else {
+          op.complete();
+        }
+        break;
+      case Pending::Kind::Release:
+        if (p.stage == 0) {
+          op.setProgress(0.5f);
+          p.stage = 1;
+        } else {
+          assets.releaseUnusedNow();
+          op.complete();
+        }
+        break;
+    }
+  } catch (const std::exception& e) {
+    log::error(std::string("[SceneManager] ") + e.what());
+    op.fail(e.what());
+  }
+}
+
+Scene& SceneManager::loadSceneFromDoc(const std::string& name, const std::shared_ptr<const JsonValue>& doc,
+                                      const std::string& file, LoadSceneMode mode) {
+  if (mode == LoadSceneMode::Single) {
+    // Build first, so a bad file leaves the current scenes alone.
+    std::vector<Scene*> old = loadedScenes();
+    Scene& s = buildScene(name, doc, file);
+    for (Scene* o : old) destroyScene(*o);
+    setActiveScene(s);
+    return s;
+  }
+  return buildScene(name, doc, file);
+}
+
+void SceneManager::endOfFrame() {
+  // Operations advance in request order; each one at most one stage per frame.
+  auto count = pending_.size();
+  for (size_t i = 0; i < count && i < pending_.size(); ++i) step(*pending_[i]);
+  std::vector<AsyncOperationPtr> finished;
+  std::erase_if(pending_, [&](auto& p) {
+    if (!p->op->isDone()) return false;
+    finished.push_back(p->op);
+    return true;
+  });
+  for (auto& op : finished) op->reportCompletion();
+}
+
+}  // namespace engine

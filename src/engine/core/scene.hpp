@@ -1,0 +1,118 @@
+#pragma once
+// Scenes: files under assets/scenes, loaded and unloaded over frames, single or additive.
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/async_operation.hpp"
+#include "engine/core/event.hpp"
+#include "engine/core/object.hpp"
+
+namespace engine {
+
+class JsonValue;  // opaque JSON node (see json_value.hpp, included by .cpp files only)
+class FieldReader;
+
+enum class LoadSceneMode { Single, Additive };
+
+class Scene {
+ public:
+  const std::string& name() const { return name_; }
+  int handle() const { return handle_; }
+  bool isLoaded() const { return loaded_; }
+  const std::vector<Object*>& rootObjects() const { return roots_; }
+  // A section of the file's "settings" object (null reader when absent).
+  bool hasSetting(std::string_view section) const;
+  FieldReader setting(std::string_view section) const;
+  // Finds a root object by name (first match).
+  Object* findRoot(std::string_view name) const;
+
+ private:
+  friend class SceneManager;
+  friend class Object;
+  friend class ObjectStore;
+  friend class Transform;
+  std::string name_;
+  int handle_ = 0;
+  bool loaded_ = false;
+  bool unloading_ = false;
+  std::vector<Object*> roots_;
+  std::shared_ptr<const JsonValue> settings_;
+  std::string file_;
+};
+
+class SceneManager {
+ public:
+  // Starts loading assets/scenes/NAME.json; completes in a later frame.
+  AsyncOperationPtr loadSceneAsync(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+  // Loads at once (tests, the command line); throws std::runtime_error naming file, object and field.
+  Scene& loadScene(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+  bool hasPendingOperations() const { return !pending_.empty(); }
+  AsyncOperationPtr unloadSceneAsync(const std::string& name);
+  AsyncOperationPtr unloadSceneAsync(Scene& scene);
+
+  Scene* activeScene() const { return active_; }
+  bool setActiveScene(Scene& scene);
+  Scene* getSceneByName(std::string_view name) const;
+  // Loaded scenes in load order (the keep-across-loads scene excluded).
+  std::vector<Scene*> loadedScenes() const;
+  size_t sceneCount() const;
+  Scene& dontDestroyOnLoadScene() { return *persistent_; }
+
+  // Every component of type T in the loaded scenes, depth first in scene and sibling order.
+  template <class T> std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
+  template <class T> T* findObjectOfType(bool includeInactive = false) const;
+  Object* find(std::string_view name) const;  // active objects, by name
+
+  // Raised after a scene's objects are awake / before its objects are destroyed.
+  Event<Scene&> sceneLoaded;
+  Event<Scene&> sceneUnloading;
+  Event<Scene&> activeSceneChanged;
+
+  // For the engine.
+  SceneManager();
+  ~SceneManager();
+  void endOfFrame();  // advances pending operations, reports completions
+  void unloadAll();
+  Scene& createScene(const std::string& name);  // an empty loaded scene
+
+ private:
+  friend class Object;
+  friend class ObjectStore;
+  struct Pending;
+  void step(Pending& p);
+  Scene& loadSceneFromDoc(const std::string& name, const std::shared_ptr<const JsonValue>& doc,
+                          const std::string& file, LoadSceneMode mode);
+  AsyncOperationPtr queueRelease();
+  friend class AssetStore;
+  Scene& buildScene(const std::string& name, const std::shared_ptr<const JsonValue>& doc, const std::string& file);
+  void destroyScene(Scene& scene);
+  void forEachObject(const std::function<void(Object&)>& f, bool includeInactive) const;
+
+  std::vector<std::unique_ptr<Scene>> scenes_;
+  std::unique_ptr<Scene> persistent_;
+  Scene* active_ = nullptr;
+  std::vector<std::unique_ptr<Pending>> pending_;
+  int nextHandle_ = 1;
+};
+
+template <class T>
+std::vector<T*> SceneManager::findObjectsOfType(bool includeInactive) const {
+  std::vector<T*> out;
+  forEachObject(
+      [&](Object& o) {
+        for (auto* c : o.getComponents<T>())
+          if (includeInactive || c->isActiveAndEnabled()) out.push_back(c);
+      },
+      includeInactive);
+  return out;
+}
+
+template <class T>
+T* SceneManager::findObjectOfType(bool includeInactive) const {
+  auto all = findObjectsOfType<T>(includeInactive);
+  return all.empty() ? nullptr : all.front();
+}
+
+}  // namespace engine

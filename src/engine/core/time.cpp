@@ -1,0 +1,55 @@
+#include "engine/core/time.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+namespace engine {
+
+namespace {
+double wallSeconds() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+}  // namespace
+
+Time::State& Time::state() {
+  static State s;
+  return s;
+}
+
+void Time::State::advance(double realDelta) {
+  ++frame;
+  if (fixed) {
+    unscaledDt = step;
+    // Products of the frame count, not running sums: the same frame gives the same time every run.
+    unscaled = static_cast<double>(frame) * step;
+    scaled = anchorScaled + static_cast<double>(frame - anchorFrame) * step * static_cast<double>(scale);
+    scaledDt = step * scale;
+  } else {
+    unscaledDt = std::clamp(realDelta, 0.0, maxDelta);
+    scaledDt = unscaledDt * scale;
+    unscaled += unscaledDt;
+    scaled += scaledDt;
+  }
+}
+
+float Time::deltaTime() { return static_cast<float>(state().scaledDt); }
+float Time::unscaledDeltaTime() { return static_cast<float>(state().unscaledDt); }
+double Time::time() { return state().scaled; }
+double Time::unscaledTime() { return state().unscaled; }
+double Time::realtimeSinceStartup() { return wallSeconds() - state().startWall; }
+float Time::timeScale() { return state().scale; }
+void Time::setTimeScale(float scale) {
+  State& s = state();
+  scale = std::max(0.f, scale);
+  if (scale == s.scale) return;
+  // Re-anchor so scaled time stays continuous across the change.
+  s.anchorScaled = s.scaled;
+  s.anchorFrame = s.frame;
+  s.scale = scale;
+}
+int64_t Time::frameCount() { return state().frame; }
+bool Time::fixedStep() { return state().fixed; }
+double Time::step() { return state().step; }
+
+}  // namespace engine

@@ -1,0 +1,100 @@
+#pragma once
+// Transform: local pose, parent and ordered children, world pose cached with dirty flags.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.hpp"
+
+namespace engine {
+
+class Object;
+
+enum class Space { World, Self };
+
+class Transform {
+ public:
+  explicit Transform(Object* owner) : owner_(owner) {}
+  virtual ~Transform();
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  Object& object() const { return *owner_; }
+
+  // Local pose, relative to the parent.
+  const Vec3& localPosition() const { return localPosition_; }
+  const Quat& localRotation() const { return localRotation_; }
+  const Vec3& localScale() const { return localScale_; }
+  void setLocalPosition(const Vec3& p);
+  void setLocalRotation(const Quat& q);
+  void setLocalScale(const Vec3& s);
+  Vec3 localEulerAngles() const;
+  void setLocalEulerAngles(const Vec3& degrees);
+
+  // World pose.
+  Vec3 position() const;
+  Quat rotation() const;
+  Vec3 lossyScale() const;
+  Vec3 eulerAngles() const;
+  void setPosition(const Vec3& p);
+  void setRotation(const Quat& q);
+  void setEulerAngles(const Vec3& degrees);
+  void setPositionAndRotation(const Vec3& p, const Quat& q);
+  void translate(const Vec3& delta, Space space = Space::Self);
+  void rotate(const Vec3& eulerDegrees, Space space = Space::Self);
+  void lookAt(const Vec3& worldPoint, const Vec3& up = Vec3(0, 1, 0));
+
+  Vec3 forward() const;
+  Vec3 right() const;
+  Vec3 up() const;
+
+  const Mat4& localToWorldMatrix() const;
+  Mat4 worldToLocalMatrix() const;
+  Vec3 transformPoint(const Vec3& local) const;
+  Vec3 inverseTransformPoint(const Vec3& world) const;
+  Vec3 transformDirection(const Vec3& local) const;  // rotation only
+  Vec3 inverseTransformDirection(const Vec3& world) const;
+  Vec3 transformVector(const Vec3& local) const;  // rotation and scale
+
+  // Hierarchy. Children keep their order; the sibling index is the draw/update order.
+  Transform* parent() const { return parent_; }
+  Transform* root();
+  void setParent(Transform* parent, bool worldPositionStays = true);
+  const std::vector<Transform*>& children() const { return children_; }
+  size_t childCount() const { return children_.size(); }
+  Transform* child(size_t index) const { return children_.at(index); }
+  Transform* find(std::string_view path) const;  // "a/b/c" by child names
+  int siblingIndex() const;
+  void setSiblingIndex(int index);  // clamped into range
+  void setAsFirstSibling() { setSiblingIndex(0); }
+  void setAsLastSibling();
+  bool isChildOf(const Transform* ancestor) const;
+
+  // Bumped on every change of this transform's world pose (own or a parent's); lets caches notice.
+  uint64_t worldVersion() const;
+
+ protected:
+  // Subclasses (rect transforms) hear about hierarchy changes.
+  virtual void onParentChanged() {}
+  void markDirty();
+
+ private:
+  friend class Object;
+  friend class ObjectStore;
+  void recompute() const;
+  void detachFromParent();
+
+  Object* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<Transform*> children_;
+  Vec3 localPosition_{0.f};
+  Quat localRotation_{1.f, 0.f, 0.f, 0.f};
+  Vec3 localScale_{1.f};
+
+  mutable Mat4 world_{1.f};
+  mutable Quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+  mutable bool dirty_ = true;
+  mutable uint64_t version_ = 1;
+};
+
+}  // namespace engine

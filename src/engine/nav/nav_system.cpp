@@ -1,0 +1,145 @@
+#include "engine/nav/nav_system.hpp"
+
+#include <algorithm>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/field_reader.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/time.hpp"
+#include "engine/nav/nav_agent.hpp"
+#include "engine/nav/nav_components.hpp"
+
+namespace engine::nav {
+namespace {
+
+std::unique_ptr<NavSystem>& slot() {
+  static std::unique_ptr<NavSystem> system;
+  return system;
+}
+
+bool inScene(const Component& c, const Scene* excluding) {
+  return !excluding || c.object().scene() != excluding;
+}
+
+NavBuildSettings settingsFrom(const std::vector<Scene*>& scenes, const Scene* excluding) {
+  NavBuildSettings s;
+  for (Scene* scene : scenes) {
+    if (scene == excluding || !scene->hasSetting("navigation")) continue;
+    FieldReader r = scene->setting("navigation");
+    r("agentRadius", s.agentRadius);
+    r("agentHeight", s.agentHeight);
+    r("agentClimb", s.agentClimb);
+    r("agentSlope", s.agentSlope);
+    r("cellSize", s.cellSize);
+    r("cellHeight", s.cellHeight);
+    r("sampleExtents", s.sampleExtents);
+    break;  // the first scene that says wins; additive scenes bring geometry only
+  }
+  return s;
+}
+
+}  // namespace
+
+NavSystem& NavSystem::get() {
+  auto& s = slot();
+  if (!s || s->engine_ != &Engine::current()) s.reset(new NavSystem(Engine::current()));
+  return *s;
+}
+
+NavSystem* NavSystem::existing() {
+  auto& s = slot();
+  if (!s || !Engine::exists() || s->engine_ != &Engine::current()) return nullptr;
+  return s.get();
+}
+
+NavSystem::NavSystem(Engine& engine) : engine_(&engine) {
+  loopId_ = engine.loop().add(
+      Phase::Animate, kAgentUpdateOrder, [this] { stepAgents(Time::deltaTime()); }, "nav agents");
+  loadedSub_ = engine.scenes().sceneLoaded.subscribe([this](Scene&) { rebuild(); });
+  unloadingSub_ = engine.scenes().sceneUnloading.subscribe([this](Scene& s) { rebuild(&s); });
+  shutdownSub_ = engine.shuttingDown.subscribe([] { slot().reset(); });
+}
+
+NavSystem::~NavSystem() {
+  engine_->loop().remove(loopId_);
+  engine_->scenes().sceneLoaded.unsubscribe(loadedSub_);
+  engine_->scenes().sceneUnloading.unsubscribe(unloadingSub_);
+  engine_->shuttingDown.unsubscribe(shutdownSub_);
+  mesh_.reset();
+  for (NavAgent* a : agents_) a->onMeshChanged();  // existing() is already null here
+}
+
+void NavSystem::rebuild(const Scene* excluding) {
+  SceneManager& sm = engine_->scenes();
+  NavGeometry geo;
+  for (NavFloor* f : sm.findObjectsOfType<NavFloor>())
+    if (inScene(*f, excluding)) geo.addBox(f->transform().localToWorldMatrix(), f->center, f->size);
+  for (NavRamp* r : sm.findObjectsOfType<NavRamp>())
+    if (inScene(*r, excluding)) geo.addRamp(r->transform().localToWorldMatrix(), r->center, r->size);
+
+  std::vector<Scene*> scenes = sm.loadedScenes();
+  const NavBuildSettings settings = settingsFrom(scenes, excluding);
+  std::vector<NavLinkSpec> specs;
+  std::vector<WeakRef<NavLink>> links;
+  for (NavLink* l : sm.findObjectsOfType<NavLink>()) {
+    if (!inScene(*l, excluding)) continue;
+    NavLinkSpec spec;
+    spec.start = l->worldStart();
+    spec.end = l->worldEnd();
+    spec.bidirectional = l->bidirectional;
+    spec.radius = std::max(l->width * 0.5f, settings.agentRadius);
+    links.emplace_back(l);
+    spec.userId = static_cast<uint32_t>(links.size());
+    specs.push_back(spec);
+  }
+
+  const bool hadMesh = mesh_ != nullptr;
+  if (geo.empty() && !hadMesh) return;  // nothing navigable before or after
+  std::unique_ptr<NavMesh> built;
+  if (!geo.empty()) {
+    std::string error;
+    built = NavMesh::build(geo, specs, settings, &error);
+    if (!built) log::error("[NavSystem] Can't build the navigation mesh: " + error);
+  }
+  // Agents move to the new mesh before the old one goes.
+  std::unique_ptr<NavMesh> old = std::move(mesh_);
+  mesh_ = std::move(built);
+  links_.clear();
+  if (mesh_) links_ = std::move(links);
+  ++version_;
+  for (NavAgent* a : std::vector<NavAgent*>(agents_)) a->onMeshChanged();
+}
+
+NavLink* NavSystem::linkFor(uint32_t userId) const {
+  if (userId == 0 || userId > links_.size()) return nullptr;
+  return links_[userId - 1].get();
+}
+
+void NavSystem::addAgent(NavAgent* agent) {
+  if (std::find(agents_.begin(), agents_.end(), agent) == agents_.end()) agents_.push_back(agent);
+}
+
+void NavSystem::removeAgent(NavAgent* agent) { std::erase(agents_, agent); }
+
+void NavSystem::stepAgents(float dt) {
+  // An agent's step may disable agents (game callbacks); walk a copy and skip the removed.
+  std::vector<NavAgent*> snapshot = agents_;
+  for (NavAgent* a : snapshot)
+    if (std::find(agents_.begin(), agents_.end(), a) != agents_.end() && a->isActiveAndEnabled()) a->step(dt);
+}
+
+const NavMesh* currentMesh() {
+  NavSystem* s = NavSystem::existing();
+  return s ? s->mesh() : nullptr;
+}
+
+bool samplePosition(const Vec3& point, Vec3& out, float maxDistance) {
+  const NavMesh* m = currentMesh();
+  if (!m) return false;
+  Vec3 ext(maxDistance);
+  if (!m->samplePosition(point, out, nullptr, &ext)) return false;
+  return glm::distance(point, out) <= maxDistance;
+}
+
+}  // namespace engine::nav

@@ -1,0 +1,203 @@
+#include "engine/render/particle_pass.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/core/transform.hpp"
+#include "engine/render/particles/particle_system.hpp"
+
+namespace engine::render {
+
+namespace {
+const char* kVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+out vec3 vWorld;
+void main() {
+  vUv = aUv;
+  vColor = aColor;
+  vWorld = aPos;
+  gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+const char* kFs = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec3 vWorld;
+uniform sampler2D uTex;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+out vec4 fragColor;
+void main() {
+  vec4 c = vColor * texture(uTex, vUv);
+  float f = uFog.z * clamp((distance(vWorld, uCamPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  fragColor = vec4(mix(c.rgb, uFogColor, f), c.a);
+}
+)";
+
+const void* at(size_t bytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes)); }
+
+void quad(std::vector<ParticleVertex>& out, const Vec3& c, const Vec3& ax, const Vec3& ay, const Color& col) {
+  const Vec3 corners[4] = {c - ax - ay, c + ax - ay, c + ax + ay, c - ax + ay};
+  const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  for (int i : {0, 1, 2, 0, 2, 3}) {
+    ParticleVertex v;
+    v.position[0] = corners[i].x;
+    v.position[1] = corners[i].y;
+    v.position[2] = corners[i].z;
+    v.uv[0] = uvs[i][0];
+    v.uv[1] = uvs[i][1];
+    v.color[0] = col.r;
+    v.color[1] = col.g;
+    v.color[2] = col.b;
+    v.color[3] = col.a;
+    out.push_back(v);
+  }
+}
+}  // namespace
+
+ParticlePass::ParticlePass() : shader_(kVs, kFs, "particles") {
+  vao_ = makeVao({}, vbo_);
+  // A soft round dot.
+  const int n = 64;
+  std::vector<uint8_t> px(n * n * 4);
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
+      float d = std::sqrt(dx * dx + dy * dy);
+      float a = std::clamp(1.f - d, 0.f, 1.f);
+      a = std::min(1.f, a * 2.2f);
+      uint8_t* p = &px[(y * n + x) * 4];
+      p[0] = p[1] = p[2] = 255;
+      p[3] = static_cast<uint8_t>(a * a * 255.f);
+    }
+  glGenTextures(1, &texture_);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+}
+
+ParticlePass::~ParticlePass() {
+  glDeleteTextures(1, &texture_);
+  glDeleteBuffers(1, &vbo_);
+  glDeleteVertexArrays(1, &vao_);
+}
+
+GLuint ParticlePass::makeVao(const std::vector<ParticleVertex>& vertices, GLuint& buffer) {
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &buffer);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(ParticleVertex)),
+               vertices.empty() ? nullptr : vertices.data(), GL_STATIC_DRAW);
+  const GLsizei stride = sizeof(ParticleVertex);
+  glEnableVertexAttribArray(0);
+  glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(ParticleVertex, position)));
+  glEnableVertexAttribArray(1);
+  glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(ParticleVertex, uv)));
+  glEnableVertexAttribArray(2);
+  glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(ParticleVertex, color)));
+  glBindVertexArray(0);
+  return vao;
+}
+
+void ParticlePass::setup(const Mat4& viewProjection, const Vec3& cameraPosition, const Vec3& fogColor, const Vec3& fog) {
+  shader_.use();
+  shader_.set("uViewProj", viewProjection);
+  shader_.set("uCamPos", cameraPosition);
+  shader_.set("uFogColor", fogColor);
+  shader_.set("uFog", fog);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  shader_.set("uTex", 0);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_FALSE);
+  glEnable(GL_BLEND);
+}
+
+void ParticlePass::finish() {
+  glBindVertexArray(0);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+}
+
+int ParticlePass::render(const Mat4& view, const Mat4& projection, const Vec3& camPos, const Vec3& fogColor,
+                         const Vec3& fog) {
+  vertices_.clear();
+  quads_ = 0;
+  // Camera axes in world space from the view matrix rows.
+  Vec3 right{view[0][0], view[1][0], view[2][0]};
+  Vec3 up{view[0][1], view[1][1], view[2][1]};
+  std::vector<ParticleVertex> additive;
+  for (auto* ps : ParticleSystem::all()) {
+    if (ps->particles().empty()) continue;
+    auto& out = ps->blend == ParticleBlend::Additive ? additive : vertices_;
+    const bool local = !ps->worldSpace && ps->attached();
+    for (const auto& p : ps->particles()) {
+      float t = std::clamp(p.age / p.lifetime, 0.f, 1.f);
+      Color c = p.color;
+      if (!ps->colorOverLife.empty()) {
+        Color k = evaluate(ps->colorOverLife, t);
+        c = {c.r * k.r, c.g * k.g, c.b * k.b, c.a * k.a};
+      }
+      float half = 0.5f * p.size * evaluate(ps->sizeOverLife, t);
+      if (half <= 0.f || c.a <= 0.f) continue;
+      Vec3 pos = local ? ps->transform().transformPoint(p.position) : p.position;
+      Vec3 vel = local ? ps->transform().transformDirection(p.velocity) : p.velocity;
+      Vec3 ax, ay;
+      if (ps->stretch && glm::length(vel) > 0.01f) {
+        // Long along the motion as seen from the camera.
+        Vec3 toCam = math::normalize(camPos - pos);
+        Vec3 along = vel - toCam * glm::dot(vel, toCam);
+        float len = glm::length(along);
+        if (len < 1e-4f) along = up, len = 1.f;
+        along /= len;
+        ax = glm::cross(along, toCam) * half;
+        ay = along * (half + glm::length(vel) * 0.04f);
+      } else {
+        float cs = std::cos(p.rotation), sn = std::sin(p.rotation);
+        ax = (right * cs + up * sn) * half;
+        ay = (up * cs - right * sn) * half;
+      }
+      quad(out, pos, ax, ay, c);
+      ++quads_;
+    }
+  }
+  if (quads_ == 0) return 0;
+  alphaVertices_ = vertices_.size();
+  vertices_.insert(vertices_.end(), additive.begin(), additive.end());
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(ParticleVertex)), vertices_.data(),
+               GL_STREAM_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  drawPrebuilt(vao_, static_cast<GLsizei>(alphaVertices_), static_cast<GLsizei>(vertices_.size() - alphaVertices_),
+               projection * view, camPos, fogColor, fog);
+  return (alphaVertices_ > 0 ? 1 : 0) + (vertices_.size() > alphaVertices_ ? 1 : 0);
+}
+
+void ParticlePass::drawPrebuilt(GLuint vao, GLsizei alphaVertices, GLsizei additiveVertices, const Mat4& viewProjection,
+                                const Vec3& camPos, const Vec3& fogColor, const Vec3& fog) {
+  setup(viewProjection, camPos, fogColor, fog);
+  glBindVertexArray(vao);
+  if (alphaVertices > 0) {
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawArrays(GL_TRIANGLES, 0, alphaVertices);
+  }
+  if (additiveVertices > 0) {
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE, GL_ZERO, GL_ONE);
+    glDrawArrays(GL_TRIANGLES, alphaVertices, additiveVertices);
+  }
+  finish();
+}
+
+}  // namespace engine::render

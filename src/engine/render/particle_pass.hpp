@@ -1,0 +1,43 @@
+#pragma once
+// Live particles of every system as camera-facing quads: one buffer, one call per blend mode.
+#include <epoxy/gl.h>
+
+#include <vector>
+
+#include "engine/render/gl/shader.hpp"
+
+namespace engine::render {
+
+struct ParticleVertex {
+  float position[3];
+  float uv[2];
+  float color[4];
+};
+
+class ParticlePass {
+ public:
+  ParticlePass();
+  ~ParticlePass();
+  // Builds the quads facing a camera with these world axes; returns draw calls.
+  int render(const Mat4& view, const Mat4& projection, const Vec3& cameraPosition, const Vec3& fogColor,
+             const Vec3& fog);
+  size_t lastQuadCount() const { return quads_; }
+  // For the benchmark baseline: the last frame's vertices (alpha then additive) and how many are alpha.
+  const std::vector<ParticleVertex>& lastVertices() const { return vertices_; }
+  size_t lastAlphaVertexCount() const { return alphaVertices_; }
+  void drawPrebuilt(GLuint vao, GLsizei alphaVertices, GLsizei additiveVertices, const Mat4& viewProjection,
+                    const Vec3& cameraPosition, const Vec3& fogColor, const Vec3& fog);
+  static GLuint makeVao(const std::vector<ParticleVertex>& vertices, GLuint& buffer);
+
+ private:
+  void setup(const Mat4& viewProjection, const Vec3& cameraPosition, const Vec3& fogColor, const Vec3& fog);
+  void finish();
+
+  Shader shader_;
+  GLuint vao_ = 0, vbo_ = 0, texture_ = 0;
+  std::vector<ParticleVertex> vertices_;
+  size_t alphaVertices_ = 0;
+  size_t quads_ = 0;
+};
+
+}  // namespace engine::render

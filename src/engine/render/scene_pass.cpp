@@ -1,0 +1,376 @@
+#include "engine/render/scene_pass.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <cstring>
+#include <stdexcept>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/transform.hpp"
+
+namespace engine::render {
+
+namespace {
+const char* kLitVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec4 iColor;
+layout(location = 3) in vec4 iEmission;
+layout(location = 4) in vec4 iM0;
+layout(location = 5) in vec4 iM1;
+layout(location = 6) in vec4 iM2;
+layout(location = 7) in vec4 iM3;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vColor;
+out vec4 vEmission;
+out vec4 vLight;
+void main() {
+  mat4 m = mat4(iM0, iM1, iM2, iM3);
+  vec4 w = m * vec4(aPos, 1.0);
+  vNormal = transpose(inverse(mat3(m))) * aNormal;
+  vWorld = w.xyz;
+  vColor = iColor;
+  vEmission = iEmission;
+  vLight = uLightViewProj * w;
+  gl_Position = uViewProj * w;
+}
+)";
+
+const char* kLitFs = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vColor;
+in vec4 vEmission;
+in vec4 vLight;
+uniform vec3 uSunDir;
+uniform vec3 uSunColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamPos;
+uniform vec3 uFogColor;
+uniform vec3 uFog;  // start, end, on
+uniform float uShadowOn;
+uniform float uShadowStrength;
+uniform sampler2DShadow uShadow;
+out vec4 fragColor;
+float shadowFactor() {
+  vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+  if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
+  vec2 texel = 1.0 / vec2(textureSize(uShadow, 0));
+  float lit = 0.0;
+  for (int y = -1; y <= 1; ++y)
+    for (int x = -1; x <= 1; ++x) lit += texture(uShadow, vec3(p.xy + vec2(x, y) * texel, p.z - 0.0015));
+  return mix(1.0 - uShadowStrength, 1.0, lit / 9.0);
+}
+void main() {
+  vec3 n = normalize(vNormal);
+  if (!gl_FrontFacing && dot(n, uCamPos - vWorld) < 0.0) n = -n;
+  float ndl = max(dot(n, -uSunDir), 0.0);
+  float sh = (uShadowOn > 0.5 && vEmission.w > 0.5 && ndl > 0.0) ? shadowFactor() : 1.0;
+  // Sky above, a darker bounce below: shapes read well away from the sun.
+  vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
+  vec3 c = vColor.rgb * (ambient + uSunColor * ndl * sh) + vEmission.rgb;
+  float f = uFog.z * clamp((distance(vWorld, uCamPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
+  fragColor = vec4(mix(c, uFogColor, f), vColor.a);
+}
+)";
+
+const char* kShadowVs = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 4) in vec4 iM0;
+layout(location = 5) in vec4 iM1;
+layout(location = 6) in vec4 iM2;
+layout(location = 7) in vec4 iM3;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * mat4(iM0, iM1, iM2, iM3) * vec4(aPos, 1.0); }
+)";
+
+const char* kShadowFs = R"(#version 330 core
+void main() {}
+)";
+
+void put(float* out, const Color& c, float w = -1.f) {
+  out[0] = c.r;
+  out[1] = c.g;
+  out[2] = c.b;
+  out[3] = w < 0 ? c.a : w;
+}
+
+const void* at(size_t bytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes)); }
+}  // namespace
+
+ScenePass::ScenePass()
+    : lit_(kLitVs, kLitFs, "lit"), shadow_(kShadowVs, kShadowFs, "shadow") {
+  for (int i = 0; i < kShapeCount; ++i) {
+    meshData_[i] = makeShape(static_cast<Shape>(i));
+    meshes_[i] = std::make_unique<GpuMesh>(meshData_[i]);
+  }
+  glGenBuffers(1, &instanceBuffer_);
+
+  glGenTextures(1, &shadowTexture_);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT, GL_FLOAT,
+               nullptr);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+  glGenFramebuffers(1, &shadowFbo_);
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+  glDrawBuffer(GL_NONE);
+  glReadBuffer(GL_NONE);
+  GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  if (status != GL_FRAMEBUFFER_COMPLETE) throw std::runtime_error("[ScenePass] The shadow map framebuffer is incomplete");
+}
+
+ScenePass::~ScenePass() {
+  glDeleteFramebuffers(1, &shadowFbo_);
+  glDeleteTextures(1, &shadowTexture_);
+  glDeleteBuffers(1, &instanceBuffer_);
+}
+
+size_t ScenePass::collect() {
+  for (auto& b : buckets_) {
+    b.opaque.clear();
+    b.transparent.clear();
+    b.casters.clear();
+  }
+  size_t count = 0;
+  bool first = true;
+  if (Engine::exists()) {
+    for (auto* mr : Engine::current().scenes().findObjectsOfType<MeshRenderer>()) {
+      InstanceData d;
+      Color c = mr->effectiveColor();
+      put(d.color, c);
+      put(d.emission, mr->effectiveEmission(), mr->receiveShadows ? 1.f : 0.f);
+      const Mat4& m = mr->transform().localToWorldMatrix();
+      std::memcpy(d.model, glm::value_ptr(m), sizeof d.model);
+      auto& bucket = buckets_[static_cast<int>(mr->shape)];
+      (c.a < 0.999f ? bucket.transparent : bucket.opaque).push_back(d);
+      if (mr->castShadows && c.a > 0.5f) bucket.casters.push_back(d);
+      Vec3 p{m[3]};
+      if (first) boundsMin_ = boundsMax_ = p, first = false;
+      boundsMin_ = glm::min(boundsMin_, p);
+      boundsMax_ = glm::max(boundsMax_, p);
+      ++count;
+    }
+  }
+  // One upload for the frame: every bucket's runs back to back.
+  size_t total = 0;
+  for (auto& b : buckets_) total += b.opaque.size() + b.transparent.size() + b.casters.size();
+  size_t bytes = std::max<size_t>(total, 1) * sizeof(InstanceData);
+  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+  if (bytes > instanceCapacity_) {
+    instanceCapacity_ = bytes * 2;
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  } else {
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
+  }
+  size_t offset = 0;
+  auto upload = [&](const std::vector<InstanceData>& v, size_t& at) {
+    at = offset;
+    if (v.empty()) return;
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(v.size() * sizeof(InstanceData)),
+                    v.data());
+    offset += v.size() * sizeof(InstanceData);
+  };
+  for (auto& b : buckets_) {
+    upload(b.opaque, b.opaqueOffset);
+    upload(b.transparent, b.transparentOffset);
+    upload(b.casters, b.castersOffset);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  return count;
+}
+
+Mat4 ScenePass::fitSunMatrix(const Vec3& sunDirection, const Mat4& view, const Mat4& projection, float distance) {
+  // Frustum corners up to `distance`, in world space.
+  Mat4 inv = glm::inverse(projection * view);
+  Vec3 corners[8];
+  int k = 0;
+  for (float z : {-1.f, 1.f})
+    for (float y : {-1.f, 1.f})
+      for (float x : {-1.f, 1.f}) {
+        Vec4 p = inv * Vec4(x, y, z, 1.f);
+        corners[k++] = Vec3(p) / p.w;
+      }
+  Vec3 eye = Vec3(glm::inverse(view)[3]);
+  for (int i = 4; i < 8; ++i) {
+    Vec3 d = corners[i] - eye;
+    float len = glm::length(d);
+    if (len > distance) corners[i] = eye + d * (distance / len);
+  }
+  Vec3 center{0.f};
+  for (auto& c : corners) center += c / 8.f;
+  float radius = 0.f;
+  for (auto& c : corners) radius = std::max(radius, glm::length(c - center));
+  radius = std::max(radius, 1.f);
+  Vec3 dir = math::normalize(sunDirection);
+  Vec3 up = std::abs(dir.y) > 0.99f ? Vec3(0, 0, 1) : Vec3(0, 1, 0);
+  // Snap the centre to shadow texels in light space so edges don't crawl as the camera moves.
+  Mat4 lightView = glm::lookAt(Vec3(0.f), dir, up);
+  float texel = 2.f * radius / kShadowSize;
+  Vec3 lc = Vec3(lightView * Vec4(center, 1.f));
+  lc.x = std::floor(lc.x / texel) * texel;
+  lc.y = std::floor(lc.y / texel) * texel;
+  center = Vec3(glm::inverse(lightView) * Vec4(lc, 1.f));
+  float back = radius + 40.f;  // casters behind the view still throw shadows into it
+  lightView = glm::lookAt(center - dir * back, center, up);
+  Mat4 proj = glm::ortho(-radius, radius, -radius, radius, 0.f, back + radius);
+  return proj * lightView;
+}
+
+void ScenePass::beginShadow(const Mat4& lightViewProjection) {
+  glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+  glViewport(0, 0, kShadowSize, kShadowSize);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 2.f);
+  shadow_.use();
+  shadow_.set("uLightViewProj", lightViewProjection);
+}
+
+int ScenePass::renderShadows(const Mat4& lightViewProjection) {
+  GLint fbo = 0, vp[4];
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fbo);
+  glGetIntegerv(GL_VIEWPORT, vp);
+  beginShadow(lightViewProjection);
+  int calls = 0;
+  for (int i = 0; i < kShapeCount; ++i) {
+    auto& b = buckets_[i];
+    if (b.casters.empty()) continue;
+    meshes_[i]->drawInstanced(instanceBuffer_, b.castersOffset, static_cast<GLsizei>(b.casters.size()));
+    ++calls;
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(fbo));
+  glViewport(vp[0], vp[1], vp[2], vp[3]);
+  return calls;
+}
+
+void ScenePass::setLitUniforms(const ViewSetup& s) {
+  lit_.use();
+  lit_.set("uViewProj", s.projection * s.view);
+  lit_.set("uLightViewProj", s.lightViewProjection);
+  lit_.set("uSunDir", math::normalize(s.sunDirection));
+  lit_.set("uSunColor", s.hasSun ? s.sunColor : Vec3(0.f));
+  const auto& a = s.settings.ambient;
+  lit_.set("uAmbient", s.hasSun ? Vec3(a.r, a.g, a.b) : Vec3(a.r, a.g, a.b) * 2.f);
+  lit_.set("uCamPos", s.cameraPosition);
+  const auto& f = s.settings.fogColor;
+  lit_.set("uFogColor", Vec3(f.r, f.g, f.b));
+  lit_.set("uFog", Vec3(s.settings.fogStart, s.settings.fogEnd, s.settings.fog ? 1.f : 0.f));
+  lit_.set("uShadowOn", s.shadows ? 1.f : 0.f);
+  lit_.set("uShadowStrength", s.shadowStrength);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+  lit_.set("uShadow", 0);
+}
+
+int ScenePass::renderLit(const ViewSetup& s) {
+  setLitUniforms(s);
+  glEnable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  int calls = 0;
+  for (int i = 0; i < kShapeCount; ++i) {
+    auto& b = buckets_[i];
+    if (b.opaque.empty()) continue;
+    meshes_[i]->drawInstanced(instanceBuffer_, b.opaqueOffset, static_cast<GLsizei>(b.opaque.size()));
+    ++calls;
+  }
+  glEnable(GL_BLEND);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthMask(GL_FALSE);
+  for (int i = 0; i < kShapeCount; ++i) {
+    auto& b = buckets_[i];
+    if (b.transparent.empty()) continue;
+    meshes_[i]->drawInstanced(instanceBuffer_, b.transparentOffset, static_cast<GLsizei>(b.transparent.size()));
+    ++calls;
+  }
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  return calls;
+}
+
+std::vector<FlatVertex> ScenePass::flatten() const {
+  std::vector<FlatVertex> out;
+  for (int i = 0; i < kShapeCount; ++i) {
+    const auto& mesh = meshData_[i];
+    for (const auto* list : {&buckets_[i].opaque, &buckets_[i].transparent})
+      for (const auto& inst : *list) {
+        Mat4 m = glm::make_mat4(inst.model);
+        glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
+        for (uint32_t idx : mesh.indices) {
+          const auto& v = mesh.vertices[idx];
+          Vec3 p = Vec3(m * Vec4(v.position, 1.f));
+          Vec3 n = nm * v.normal;
+          FlatVertex f;
+          std::memcpy(f.position, &p, sizeof f.position);
+          std::memcpy(f.normal, &n, sizeof f.normal);
+          std::memcpy(f.color, inst.color, sizeof f.color);
+          std::memcpy(f.emission, inst.emission, sizeof f.emission);
+          out.push_back(f);
+        }
+      }
+  }
+  return out;
+}
+
+GLuint ScenePass::makeFlatVao(const std::vector<FlatVertex>& vertices, GLuint& buffer) {
+  GLuint vao = 0;
+  glGenVertexArrays(1, &vao);
+  glGenBuffers(1, &buffer);
+  glBindVertexArray(vao);
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(FlatVertex)), vertices.data(),
+               GL_STATIC_DRAW);
+  const GLsizei stride = sizeof(FlatVertex);
+  glEnableVertexAttribArray(kPos);
+  glVertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(FlatVertex, position)));
+  glEnableVertexAttribArray(kNormal);
+  glVertexAttribPointer(kNormal, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(FlatVertex, normal)));
+  glEnableVertexAttribArray(kColor);
+  glVertexAttribPointer(kColor, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(FlatVertex, color)));
+  glEnableVertexAttribArray(kEmission);
+  glVertexAttribPointer(kEmission, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(FlatVertex, emission)));
+  identityModelAttributes();
+  glBindVertexArray(0);
+  return vao;
+}
+
+void ScenePass::renderShadowsFlat(const Mat4& lightViewProjection, GLuint vao, GLsizei vertexCount) {
+  GLint fbo = 0, vp[4];
+  glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fbo);
+  glGetIntegerv(GL_VIEWPORT, vp);
+  beginShadow(lightViewProjection);
+  glBindVertexArray(vao);
+  identityModelAttributes();
+  glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+  glBindVertexArray(0);
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(fbo));
+  glViewport(vp[0], vp[1], vp[2], vp[3]);
+}
+
+void ScenePass::renderLitFlat(const ViewSetup& s, GLuint vao, GLsizei vertexCount) {
+  setLitUniforms(s);
+  glEnable(GL_DEPTH_TEST);
+  glDisable(GL_BLEND);
+  glBindVertexArray(vao);
+  identityModelAttributes();
+  glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+  glBindVertexArray(0);
+}
+
+}  // namespace engine::render

@@ -1,0 +1,80 @@
+#pragma once
+// Meshes of the loaded scenes: collected per frame into one instance buffer, drawn per shape with one
+// instanced call each (opaque, then transparent), into the sun's shadow map and lit for each camera.
+#include <epoxy/gl.h>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "engine/render/gl/gpu_mesh.hpp"
+#include "engine/render/gl/shader.hpp"
+#include "engine/render/scene/mesh_renderer.hpp"
+
+namespace engine::render {
+
+// What a camera sees and how the scene is lit, for one pass.
+struct ViewSetup {
+  Mat4 view{1.f};
+  Mat4 projection{1.f};
+  Vec3 cameraPosition{0.f};
+  RenderSettings settings;
+  bool hasSun = false;
+  Vec3 sunDirection{0.f, -1.f, 0.f};  // the way the light travels
+  Vec3 sunColor{1.f};
+  bool shadows = false;
+  float shadowStrength = 0.8f;
+  Mat4 lightViewProjection{1.f};
+};
+
+// A vertex of pre-built (world space) geometry: what the instanced path expands to.
+struct FlatVertex {
+  float position[3];
+  float normal[3];
+  float color[4];
+  float emission[4];
+};
+
+class ScenePass {
+ public:
+  static constexpr int kShadowSize = 2048;
+  ScenePass();  // needs a current GL context
+  ~ScenePass();
+
+  // Gathers every active MeshRenderer; returns how many.
+  size_t collect();
+  Vec3 boundsMin() const { return boundsMin_; }
+  Vec3 boundsMax() const { return boundsMax_; }
+  // Light matrix fitting the camera's view up to `distance` (a sphere, so it doesn't swim with rotation).
+  static Mat4 fitSunMatrix(const Vec3& sunDirection, const Mat4& view, const Mat4& projection, float distance);
+
+  int renderShadows(const Mat4& lightViewProjection);  // returns draw calls
+  int renderLit(const ViewSetup& setup);               // returns draw calls
+
+  // Benchmark baseline: the collected instances expanded into world-space triangles, drawn with the
+  // same shaders in one call per pass.
+  std::vector<FlatVertex> flatten() const;
+  void renderShadowsFlat(const Mat4& lightViewProjection, GLuint vao, GLsizei vertexCount);
+  void renderLitFlat(const ViewSetup& setup, GLuint vao, GLsizei vertexCount);
+  static GLuint makeFlatVao(const std::vector<FlatVertex>& vertices, GLuint& buffer);
+
+ private:
+  void setLitUniforms(const ViewSetup& setup);
+  void beginShadow(const Mat4& lightViewProjection);
+
+  Shader lit_, shadow_;
+  std::array<std::unique_ptr<GpuMesh>, kShapeCount> meshes_;
+  std::array<MeshData, kShapeCount> meshData_;
+  // Per shape: opaque instances then transparent ones; casters flagged separately.
+  struct Bucket {
+    std::vector<InstanceData> opaque, transparent, casters;
+    size_t opaqueOffset = 0, transparentOffset = 0, castersOffset = 0;
+  };
+  std::array<Bucket, kShapeCount> buckets_;
+  GLuint instanceBuffer_ = 0;
+  size_t instanceCapacity_ = 0;
+  GLuint shadowFbo_ = 0, shadowTexture_ = 0;
+  Vec3 boundsMin_{0.f}, boundsMax_{0.f};
+};
+
+}  // namespace engine::render

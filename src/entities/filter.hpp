@@ -1,0 +1,167 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "entities/entity.hpp"
+#include "entities/pool.hpp"
+
+namespace entities {
+
+class World;
+
+// Type lists for filters: world.filter<Inc<A, B>, Exc<C>>().
+template <class... T>
+struct Inc {};
+template <class... T>
+struct Exc {};
+
+// The live set of entities that have every included type and no excluded one.
+// Membership changes that arrive while the filter is locked are kept and applied when the last
+// lock ends, so a walk sees a stable list; the included pools are locked too, so component slots
+// do not move during the walk.
+class FilterCore {
+public:
+    FilterCore(World& world, std::vector<PoolBase*> included, std::vector<PoolBase*> excluded);
+    FilterCore(const FilterCore&) = delete;
+    FilterCore& operator=(const FilterCore&) = delete;
+
+    size_t count() const { return _entities.size(); }
+    EntityId idAt(size_t index) const { return _entities[index]; }
+    bool contains(EntityId id) const { return id < _index.size() && _index[id] != NONE; }
+
+    void lock();
+    // Ends one lock; the last one applies the deferred membership changes.
+    void unlock();
+    bool locked() const { return _locks > 0; }
+
+    // While locked: bit j is set when the walked list equals included pool j's dense order, so
+    // an entity's slot in that pool is its index here and the walk skips the id lookup.
+    uint32_t alignedMask() const { return _alignedMask; }
+    uint8_t includedIndexOf(TypeIndex type) const;
+
+    const std::vector<PoolBase*>& included() const { return _included; }
+    const std::vector<PoolBase*>& excluded() const { return _excluded; }
+    World& world() const { return *_world; }
+
+private:
+    friend class World;
+    static constexpr uint32_t NONE = 0xffffffffu;
+
+    // A component of one of the filter's types was added to or deleted from `id`.
+    void changed(EntityId id) {
+        if (_locks > 0) _pending.push_back(id);
+        else reevaluate(id);
+    }
+    void reevaluate(EntityId id);
+    bool matches(EntityId id) const;
+    void insert(EntityId id);
+    void erase(EntityId id);
+    void refreshAlignment();
+
+    struct Alignment {
+        uint64_t poolVersion = ~uint64_t{0};
+        uint64_t filterVersion = ~uint64_t{0};
+        size_t checked = 0;  // list prefix known to match the pool
+        bool ok = false;
+    };
+
+    World* _world;
+    std::vector<PoolBase*> _included;
+    std::vector<PoolBase*> _excluded;
+    std::vector<EntityId> _entities;
+    std::vector<uint32_t> _index;  // id -> position in _entities
+    std::vector<EntityId> _pending;
+    std::vector<Alignment> _alignment;  // per included pool
+    uint64_t _orderVersion = 0;         // bumped when a removal reorders the list
+    uint32_t _alignedMask = 0;
+    int _locks = 0;
+};
+
+// Scoped lock of a filter; unlocks (and applies deferred changes) also when a walk throws.
+class FilterLock {
+public:
+    FilterLock() = default;
+    explicit FilterLock(FilterCore& core) : _core(&core) { _core->lock(); }
+    FilterLock(FilterLock&& other) noexcept : _core(std::exchange(other._core, nullptr)) {}
+    FilterLock& operator=(FilterLock&& other) noexcept {
+        if (this != &other) {
+            release();
+            _core = std::exchange(other._core, nullptr);
+        }
+        return *this;
+    }
+    FilterLock(const FilterLock&) = delete;
+    FilterLock& operator=(const FilterLock&) = delete;
+    ~FilterLock() { release(); }
+
+    void release() {
+        if (_core) std::exchange(_core, nullptr)->unlock();
+    }
+
+private:
+    FilterCore* _core = nullptr;
+};
+
+template <class IncList, class ExcList = Exc<>>
+class Filter;
+
+// Typed view of a filter, cheap to copy; the default one is empty until a world fills it.
+template <class... I, class... E>
+class Filter<Inc<I...>, Exc<E...>> {
+    static_assert(sizeof...(I) > 0, "a filter needs at least one included type");
+
+public:
+    Filter() = default;
+
+    bool valid() const { return _core != nullptr; }
+    size_t count() const { return _core->count(); }
+    bool empty() const { return _core->count() == 0; }
+    // Handle of the entity at `index` (0 .. count - 1).
+    Entity entity(size_t index) const;
+    // Included component of the entity at `index`.
+    template <class T>
+    T& get(size_t index) const {
+        static_assert((std::is_same_v<T, I> || ...), "get<T> needs T among the included types");
+        constexpr size_t k = indexOfType<T>();
+        Pool<T>* pool = std::get<k>(_pools);
+        if ((_core->alignedMask() >> _coreIndex[k]) & 1u) return pool->atSlot(static_cast<uint32_t>(index));
+        return pool->get(_core->idAt(index));
+    }
+    bool contains(const Entity& e) const;
+
+    [[nodiscard]] FilterLock lock() const { return FilterLock(*_core); }
+
+    // Locked walk over the entities present when it starts: fn(Entity, I&...).
+    template <class Fn>
+    void each(Fn&& fn) const {
+        FilterLock guard = lock();
+        const size_t n = count();
+        for (size_t i = 0; i < n; ++i) fn(entity(i), get<I>(i)...);
+    }
+
+    FilterCore* core() const { return _core; }
+
+private:
+    friend class World;
+
+    template <class T>
+    static constexpr size_t indexOfType() {
+        constexpr bool same[] = {std::is_same_v<T, I>...};
+        for (size_t k = 0; k < sizeof...(I); ++k)
+            if (same[k]) return k;
+        return 0;
+    }
+
+    FilterCore* _core = nullptr;
+    World* _world = nullptr;
+    std::tuple<Pool<I>*...> _pools{};
+    std::array<uint8_t, sizeof...(I)> _coreIndex{};  // position of each I in the core's included list
+};
+
+}  // namespace entities

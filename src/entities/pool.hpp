@@ -1,0 +1,240 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
+#include <vector>
+
+#include "entities/type_index.hpp"
+
+namespace entities {
+
+using EntityId = uint32_t;
+
+class World;
+struct Entity;
+
+// Sparse set of one component type: a dense list of entity ids (and, for data components, a dense
+// array of values in the same order) plus an id-indexed table of dense slots.
+//
+// While the pool is locked (a filter over it is being walked) a deleted component keeps its slot,
+// marked as removed, so indices and slots seen by the walk stay valid; the slots are compacted
+// when the last lock ends.
+class PoolBase {
+public:
+    static constexpr uint32_t REMOVED_BIT = 0x80000000u;
+    static constexpr uint32_t SLOT_MASK = 0x7fffffffu;
+    static constexpr uint32_t NO_SLOT = 0xffffffffu;
+
+    PoolBase(TypeIndex type, std::string name) : _type(type), _name(std::move(name)) {}
+    virtual ~PoolBase() = default;
+    PoolBase(const PoolBase&) = delete;
+    PoolBase& operator=(const PoolBase&) = delete;
+
+    TypeIndex type() const { return _type; }
+    const std::string& name() const { return _name; }
+    virtual const std::type_info& typeInfo() const = 0;
+    // True for flag components: membership only, no stored value.
+    virtual bool isFlag() const = 0;
+
+    bool has(EntityId id) const { return id < _sparse.size() && (_sparse[id] & REMOVED_BIT) == 0; }
+    // Slot of a present (or removed-but-not-yet-compacted) component.
+    uint32_t slotOf(EntityId id) const { return _sparse[id] & SLOT_MASK; }
+
+    // Number of live components.
+    size_t count() const { return _live; }
+    // Slots in storage, removed-but-not-compacted ones included; iterate with slotEntity/slotLive.
+    size_t slotCount() const { return _dense.size(); }
+    EntityId slotEntity(size_t slot) const { return _dense[slot]; }
+    bool slotLive(size_t slot) const { return has(_dense[slot]); }
+
+    bool locked() const { return _locks > 0; }
+    void lock() { ++_locks; }
+    void unlock() {
+        if (--_locks == 0) compact();
+    }
+
+    // Type-erased access for generic tools (snapshots, copying, debugging).
+    // Pointer to the component value, or nullptr for flags.
+    virtual void* raw(EntityId id) = 0;
+    virtual const void* raw(EntityId id) const = 0;
+    // An empty pool of the same component type (for another world).
+    virtual std::unique_ptr<PoolBase> makeEmpty() const = 0;
+    // Copies this pool's value of `id` into `dst`, which must point at a value of the same type.
+    virtual void copyValue(EntityId id, void* dst) const = 0;
+
+    // Bumped whenever a swap-removal reorders the dense list (filters cache alignment by it).
+    uint64_t orderVersion() const { return _orderVersion; }
+
+protected:
+    // Makes room for `id` and returns its slot; revives a removed slot in place.
+    // `revived` tells the caller to reset the value instead of appending one.
+    uint32_t insertSlot(EntityId id, bool& revived) {
+        if (id >= _sparse.size()) _sparse.resize(static_cast<size_t>(id) + 1, NO_SLOT);
+        uint32_t& entry = _sparse[id];
+        ++_live;
+        if (entry != NO_SLOT) {  // removed during a lock, slot still there
+            entry &= SLOT_MASK;
+            revived = true;
+            return entry;
+        }
+        revived = false;
+        entry = static_cast<uint32_t>(_dense.size());
+        _dense.push_back(id);
+        return entry;
+    }
+
+    // Starts removing a present component; false when the pool is locked and the slot was only
+    // marked (compacted later), true when the caller must detach it now.
+    bool beginErase(EntityId id) {
+        --_live;
+        if (_locks > 0) {
+            _sparse[id] |= REMOVED_BIT;
+            _pendingRemovals.push_back(id);
+            return false;
+        }
+        return true;
+    }
+
+    // Index bookkeeping of a swap-removal. Returns the slot that must receive the last value,
+    // or NO_SLOT when the removed slot was the last one.
+    uint32_t detach(EntityId id) {
+        const uint32_t slot = _sparse[id] & SLOT_MASK;
+        const uint32_t last = static_cast<uint32_t>(_dense.size() - 1);
+        uint32_t target = NO_SLOT;
+        if (slot != last) {
+            const EntityId moved = _dense[last];
+            _dense[slot] = moved;
+            _sparse[moved] = (_sparse[moved] & REMOVED_BIT) | slot;  // keep its removed mark
+            target = slot;
+        }
+        _dense.pop_back();
+        _sparse[id] = NO_SLOT;
+        ++_orderVersion;
+        return target;
+    }
+
+    void compact() {
+        auto pending = std::move(_pendingRemovals);
+        _pendingRemovals.clear();
+        for (EntityId id : pending) {
+            // skip re-added ones and duplicates
+            if (id < _sparse.size() && _sparse[id] != NO_SLOT && (_sparse[id] & REMOVED_BIT) != 0) eraseNow(id);
+        }
+    }
+
+    // Removes a present component (typed pools do it inline).
+    virtual void erase(EntityId id) = 0;
+    virtual void eraseNow(EntityId id) = 0;
+    // Gives a freshly inserted slot its default value (appended, or reset in place when revived).
+    virtual void resetValue(uint32_t slot, bool revived) = 0;
+
+    friend class World;
+    friend class FilterCore;
+
+private:
+    TypeIndex _type;
+    std::string _name;
+    std::vector<uint32_t> _sparse;
+    std::vector<EntityId> _dense;
+    std::vector<EntityId> _pendingRemovals;
+    size_t _live = 0;
+    uint64_t _orderVersion = 0;
+    int _locks = 0;
+};
+
+template <class T>
+inline constexpr bool isFlagComponent = std::is_empty_v<T>;
+
+template <class T>
+class Pool final : public PoolBase {
+    static_assert(std::is_default_constructible_v<T>, "components need default field values");
+
+public:
+    using PoolBase::PoolBase;
+
+    const std::type_info& typeInfo() const override { return typeid(T); }
+    bool isFlag() const override { return isFlagComponent<T>; }
+
+    // Adds a default-valued component; the caller checked !has(id).
+    T& add(EntityId id) {
+        bool revived = false;
+        const uint32_t slot = insertSlot(id, revived);
+        if constexpr (isFlagComponent<T>) {
+            (void)slot;
+            return _flag;
+        } else {
+            if (revived) {
+                _data[slot] = T{};
+                return _data[slot];
+            }
+            return _data.emplace_back();
+        }
+    }
+
+    // Removes a present component; the caller checked has(id).
+    void remove(EntityId id) {
+        if (beginErase(id)) removeNow(id);
+    }
+
+    // Value of a present component (or of a removed one still in its slot during a lock).
+    T& get(EntityId id) { return atSlot(slotOf(id)); }
+    const T& get(EntityId id) const { return const_cast<Pool*>(this)->atSlot(slotOf(id)); }
+
+    T& atSlot(uint32_t slot) {
+        if constexpr (isFlagComponent<T>) {
+            (void)slot;
+            return _flag;
+        } else {
+            return _data[slot];
+        }
+    }
+
+    void* raw(EntityId id) override {
+        if constexpr (isFlagComponent<T>) {
+            (void)id;
+            return nullptr;
+        } else {
+            return &get(id);
+        }
+    }
+    const void* raw(EntityId id) const override { return const_cast<Pool*>(this)->raw(id); }
+
+    std::unique_ptr<PoolBase> makeEmpty() const override { return std::make_unique<Pool<T>>(type(), name()); }
+
+    void copyValue(EntityId id, void* dst) const override {
+        if constexpr (!isFlagComponent<T>) *static_cast<T*>(dst) = get(id);
+        else (void)id, (void)dst;
+    }
+
+protected:
+    void erase(EntityId id) override { remove(id); }
+    void eraseNow(EntityId id) override { removeNow(id); }
+    void removeNow(EntityId id) {
+        const size_t last = slotCount() - 1;
+        const uint32_t target = detach(id);
+        if constexpr (!isFlagComponent<T>) {
+            if (target != NO_SLOT) _data[target] = std::move(_data[last]);
+            _data.pop_back();
+        } else {
+            (void)last, (void)target;
+        }
+    }
+    void resetValue(uint32_t slot, bool revived) override {
+        if constexpr (!isFlagComponent<T>) {
+            if (revived) _data[slot] = T{};
+            else _data.emplace_back();
+        } else {
+            (void)slot, (void)revived;
+        }
+    }
+
+private:
+    struct NoFlag {};
+    std::vector<T> _data;  // empty for flags
+    [[no_unique_address]] std::conditional_t<isFlagComponent<T>, T, NoFlag> _flag{};
+};
+
+}  // namespace entities

@@ -1,0 +1,224 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "entities/component_registry.hpp"
+#include "entities/entity.hpp"
+#include "entities/filter.hpp"
+#include "entities/pool.hpp"
+#include "entities/type_index.hpp"
+
+namespace entities {
+
+// Owns entities, one pool per component type and the filters. Single-threaded.
+class World {
+public:
+    World() = default;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+    ~World() = default;
+
+    // --- entities ---
+    Entity create();
+    bool isAlive(const Entity& e) const {
+        return e.world == this && e.id < _generations.size() && _generations[e.id] == e.generation &&
+               (e.generation & 1u) != 0;
+    }
+    // Handle of an id with its current generation (as stored in a filter or pool). For an entity
+    // destroyed during a walk this is a dead handle, which stays dead when the id is reused.
+    Entity handleOf(EntityId id) const { return Entity{id, _generations[id], const_cast<World*>(this)}; }
+    void destroy(const Entity& e);
+    size_t entityCount() const { return _aliveCount; }
+    // Handles of all live entities, in id order.
+    std::vector<Entity> entities() const;
+
+    // --- components ---
+    template <class T>
+    T& getOrAdd(const Entity& e) {
+        if (!isAlive(e)) throwDead(e, "get a component of");
+        Pool<T>& pool = poolOf<T>();
+        if (pool.has(e.id)) return pool.get(e.id);
+        T& value = pool.add(e.id);
+        notify(pool.type(), e.id);
+        return value;
+    }
+    template <class T>
+    bool has(const Entity& e) const {
+        const PoolBase* pool = findPool(typeIndexOf<T>());
+        return pool && isAlive(e) && pool->has(e.id);
+    }
+    template <class T>
+    void del(const Entity& e) {
+        if (!isAlive(e)) return;
+        const TypeIndex type = typeIndexOf<T>();
+        if (type >= _pools.size() || !_pools[type]) return;
+        auto& pool = static_cast<Pool<T>&>(*_pools[type]);
+        if (!pool.has(e.id)) return;
+        pool.remove(e.id);
+        notify(type, e.id);
+    }
+    size_t componentCount(const Entity& e) const;
+    std::vector<TypeIndex> componentTypes(const Entity& e) const;
+
+    // Deletes T from every entity that has it.
+    template <class T>
+    void deleteAll() {
+        if (PoolBase* pool = findPool(typeIndexOf<T>())) deleteAll(*pool);
+    }
+    void deleteAll(PoolBase& pool);
+
+    // Calls fn(Entity, T&) for every T present when the walk starts; changes made by fn are safe.
+    template <class T, class Fn>
+    void each(Fn&& fn) {
+        Pool<T>& pool = poolOf<T>();
+        PoolWalk walk(*this, pool);
+        const size_t n = pool.slotCount();
+        for (size_t slot = 0; slot < n; ++slot) {
+            if (!pool.slotLive(slot)) continue;
+            fn(handleOf(pool.slotEntity(slot)), pool.atSlot(static_cast<uint32_t>(slot)));
+        }
+    }
+
+    // --- type-erased access (snapshots, tools) ---
+    // The pool of T, created on first use.
+    template <class T>
+    Pool<T>& poolOf() {
+        const TypeIndex type = typeIndexOf<T>();
+        if (type < _pools.size() && _pools[type]) return static_cast<Pool<T>&>(*_pools[type]);
+        return static_cast<Pool<T>&>(addPool(std::make_unique<Pool<T>>(type, componentName<T>())));
+    }
+    PoolBase* findPool(TypeIndex type) const { return type < _pools.size() ? _pools[type].get() : nullptr; }
+    // The pool of a registered type name, created on first use; throws on an unknown name.
+    PoolBase& poolNamed(const std::string& name);
+    // Pools in creation order.
+    const std::vector<PoolBase*>& pools() const { return _poolOrder; }
+    // Adds a default-valued component of `pool`'s type if missing; returns the value (nullptr for flags).
+    void* getOrAdd(const Entity& e, PoolBase& pool);
+    void del(const Entity& e, PoolBase& pool) {
+        if (isAlive(e) && pool.has(e.id)) eraseComponent(pool, e.id);
+    }
+    // Copies `from`'s component of `from`'s pool type to `to` (get-or-add, then assign); `to` may
+    // belong to another world. Nothing when `from` lacks it.
+    static void copyComponent(const Entity& from, const Entity& to, TypeIndex type);
+    // Copies every component of `from` to `to`.
+    static void copyEntity(const Entity& from, const Entity& to);
+
+    // --- filters ---
+    // The filter over these types, created and filled with the matching entities if missing.
+    template <class IncList, class ExcList = Exc<>>
+    Filter<IncList, ExcList> filter() {
+        return makeFilter(static_cast<IncList*>(nullptr), static_cast<ExcList*>(nullptr));
+    }
+    size_t filterCount() const { return _filters.size(); }
+
+    // True while any filter or pool walk holds a lock.
+    bool locked() const { return _locks > 0; }
+
+    // Destroys every entity and makes the world refuse new ones. Filters and pools stay valid (empty).
+    void destroyAll();
+    bool isDestroyed() const { return _destroyed; }
+
+private:
+    friend class FilterCore;
+
+    // Locks one pool and the world for the length of a pool walk.
+    class PoolWalk {
+    public:
+        PoolWalk(World& world, PoolBase& pool) : _world(world), _pool(pool) {
+            _pool.lock();
+            _world.acquireLock();
+        }
+        ~PoolWalk() {
+            _pool.unlock();
+            _world.releaseLock();
+        }
+        PoolWalk(const PoolWalk&) = delete;
+        PoolWalk& operator=(const PoolWalk&) = delete;
+
+    private:
+        World& _world;
+        PoolBase& _pool;
+    };
+
+    template <class... I, class... E>
+    Filter<Inc<I...>, Exc<E...>> makeFilter(Inc<I...>*, Exc<E...>*) {
+        Filter<Inc<I...>, Exc<E...>> f;
+        std::vector<PoolBase*> inc{&poolOf<I>()...};
+        std::vector<PoolBase*> exc{&poolOf<E>()...};
+        f._core = &filterCore(std::move(inc), std::move(exc));
+        f._world = this;
+        f._pools = std::make_tuple(&poolOf<I>()...);
+        f._coreIndex = {f._core->includedIndexOf(typeIndexOf<I>())...};
+        return f;
+    }
+
+    FilterCore& filterCore(std::vector<PoolBase*> included, std::vector<PoolBase*> excluded);
+    PoolBase& addPool(std::unique_ptr<PoolBase> pool);
+    void eraseComponent(PoolBase& pool, EntityId id);
+    void notify(TypeIndex type, EntityId id) {
+        for (FilterCore* f : _filtersByType[type]) f->changed(id);
+    }
+    [[noreturn]] static void throwDead(const Entity& e, const char* what);
+    void acquireLock() { ++_locks; }
+    void releaseLock();
+
+    // Per id: odd while alive, bumped at create and at destroy, so no handle of an earlier life
+    // (nor a dead handle taken during a walk) ever matches a later one.
+    std::vector<uint32_t> _generations;
+    std::vector<EntityId> _freeIds;
+    std::vector<EntityId> _pendingFree;  // destroyed during a lock; reused once unlocked
+    size_t _aliveCount = 0;
+    std::vector<std::unique_ptr<PoolBase>> _pools;  // by type index
+    std::vector<PoolBase*> _poolOrder;
+    std::vector<std::vector<FilterCore*>> _filtersByType;  // filters that include or exclude a type
+    std::map<std::pair<std::vector<TypeIndex>, std::vector<TypeIndex>>, std::unique_ptr<FilterCore>> _filters;
+    int _locks = 0;
+    bool _destroyed = false;
+};
+
+// --- Entity and Filter members that need the world ---
+
+inline bool Entity::isAlive() const { return world && world->isAlive(*this); }
+
+template <class T>
+T& Entity::get() const {
+    if (!world) throw std::logic_error("[World] Can't get a component of the null entity");
+    return world->getOrAdd<T>(*this);
+}
+
+template <class T>
+bool Entity::has() const {
+    return world && world->has<T>(*this);
+}
+
+template <class T>
+void Entity::del() const {
+    if (world) world->del<T>(*this);
+}
+
+inline void Entity::destroy() const {
+    if (world) world->destroy(*this);
+}
+
+inline size_t Entity::componentCount() const { return world ? world->componentCount(*this) : 0; }
+
+inline std::vector<TypeIndex> Entity::componentTypes() const {
+    return world ? world->componentTypes(*this) : std::vector<TypeIndex>{};
+}
+
+template <class... I, class... E>
+Entity Filter<Inc<I...>, Exc<E...>>::entity(size_t index) const {
+    return _world->handleOf(_core->idAt(index));
+}
+
+template <class... I, class... E>
+bool Filter<Inc<I...>, Exc<E...>>::contains(const Entity& e) const {
+    return _world->isAlive(e) && _core->contains(e.id);
+}
+
+}  // namespace entities

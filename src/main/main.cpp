@@ -1,0 +1,18 @@
+// bulwark: the game. Desktop window by default, --headless without one.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "main/options.hpp"
+#include "main/runner.hpp"
+
+int main(int argc, char** argv) {
+  bulwark::Options options;
+  if (auto code = bulwark::parseOptions(argc, argv, options)) return *code;
+  try {
+    return bulwark::run(options);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: %s\n", e.what());
+    return 1;
+  }
+}

@@ -1,0 +1,33 @@
+#include "main/options.hpp"
+
+#include <CLI/CLI.hpp>
+
+namespace bulwark {
+
+std::optional<int> parseOptions(int argc, char** argv, Options& o) {
+  CLI::App app{"Bulwark: parry, counter, advance."};
+  app.add_flag("--headless", o.headless, "Run without a window");
+  app.add_option("--data-dir", o.dataDir, "App folder for saves and settings");
+  app.add_option("--assets", o.assetsDir, "Assets folder (default: the game's own)");
+  app.add_option("--scene", o.scene, "Load this scene instead of the start scene");
+  app.add_option("--frames", o.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
+  app.add_option("--seed", o.seed, "Seed for every random source");
+  app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame");
+  auto* autoplay = app.add_flag("--autoplay", o.autoplay, "Let the bot play from the splash scene on");
+  app.add_option("--bot", o.bot, "Bot skill")->check(CLI::IsMember({"perfect", "good", "late", "idle"}))->needs(autoplay);
+  app.add_option("--levels", o.levels, "Stop after this many level results")->check(CLI::PositiveNumber)->needs(autoplay);
+  app.add_option("--report", o.report, "Print a report when the run ends")->check(CLI::IsMember({"json"}));
+  app.add_flag("--debug-draw", o.debugDraw, "Draw debug lines and labels");
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    return app.exit(e);
+  }
+  if (o.headless && !o.screenshot.empty()) {
+    std::fprintf(stderr, "error: --screenshot needs a window; it can't be used with --headless\n");
+    return 2;
+  }
+  return std::nullopt;
+}
+
+}  // namespace bulwark

@@ -1,0 +1,141 @@
+#include "persistence/file_handling.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+#include "engine/core/log.hpp"
+#include "persistence/data_pool.hpp"
+
+namespace orb_utils {
+namespace {
+
+constexpr const char* kTag = "[FileHandling] ";
+
+[[noreturn]] void fail(std::string_view what, const std::filesystem::path& path, int error) {
+  throw std::runtime_error(std::string(kTag) + std::string(what) + " " + path.string() + ": " +
+                           std::strerror(error));
+}
+
+// Closes the descriptor on every path out.
+struct Fd {
+  int fd = -1;
+  ~Fd() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+template <class F>
+bool logged(F&& f) {
+  try {
+    f();
+    return true;
+  } catch (const std::exception& e) {
+    engine::log::error(e.what());
+    return false;
+  }
+}
+
+}  // namespace
+
+void FileHandling::CreateDirectoryIfDoesntExist(const std::filesystem::path& filename) {
+  auto dir = filename.parent_path();
+  if (dir.empty()) return;
+  std::error_code ec;
+  if (std::filesystem::is_directory(dir, ec)) return;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) fail("Can't create directory for", filename, ec.value());
+}
+
+void FileHandling::WriteBytesDurable(const std::filesystem::path& filename, const void* data, size_t count) {
+  CreateDirectoryIfDoesntExist(filename);
+  Fd file{::open(filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+  if (file.fd < 0) fail("Can't open", filename, errno);
+  auto* bytes = static_cast<const char*>(data);
+  size_t done = 0;
+  while (done < count) {
+    ssize_t n = ::write(file.fd, bytes + done, count - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("Can't write", filename, errno);
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(file.fd) != 0) fail("Can't sync", filename, errno);
+  int fd = file.fd;
+  file.fd = -1;
+  if (::close(fd) != 0) fail("Can't close", filename, errno);
+}
+
+void FileHandling::WriteTextAtomic(const std::filesystem::path& filename, std::string_view contents) {
+  auto temp = filename;
+  temp += ".tmp";
+  try {
+    WriteBytesDurable(temp, contents.data(), contents.size());
+    if (::rename(temp.c_str(), filename.c_str()) != 0) fail("Can't replace", filename, errno);
+  } catch (...) {
+    std::error_code ec;
+    std::filesystem::remove(temp, ec);
+    throw;
+  }
+  SyncDirectory(filename.parent_path());
+}
+
+void FileHandling::RenameIfExistsOrThrow(const std::filesystem::path& filePath,
+                                         const std::filesystem::path& destinationPath) {
+  if (::rename(filePath.c_str(), destinationPath.c_str()) != 0 && errno != ENOENT)
+    fail("Can't rename", filePath, errno);
+}
+
+void FileHandling::DeleteIfExistsOrThrow(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) fail("Can't delete", path, errno);
+}
+
+void FileHandling::SyncDirectory(const std::filesystem::path& directory) {
+  auto dir = directory.empty() ? std::filesystem::path(".") : directory;
+  Fd fd{::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+  if (fd.fd < 0) fail("Can't open directory", dir, errno);
+  if (::fsync(fd.fd) != 0 && errno != EINVAL) fail("Can't sync directory", dir, errno);
+}
+
+std::string FileHandling::ReadAllText(const std::filesystem::path& path) {
+  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) fail("Can't open", path, errno);
+  std::string text;
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(file.fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("Can't read", path, errno);
+    }
+    if (n == 0) break;
+    text.append(chunk, static_cast<size_t>(n));
+  }
+  return text;
+}
+
+bool FileHandling::CreateDirectoryIfDoesntExistAndWriteAllText(const std::filesystem::path& filename,
+                                                               std::string_view contents) {
+  return logged([&] { WriteTextAtomic(filename, contents); });
+}
+
+bool FileHandling::CreateDirectoryIfDoesntExistAndWriteBytes(const std::filesystem::path& filename,
+                                                             const DataPool& pool) {
+  return logged([&] { WriteBytesDurable(filename, pool.Buffer.get(), static_cast<size_t>(pool.Position)); });
+}
+
+bool FileHandling::RenameIfExists(const std::filesystem::path& filePath, const std::filesystem::path& destinationPath) {
+  return logged([&] { RenameIfExistsOrThrow(filePath, destinationPath); });
+}
+
+bool FileHandling::DeleteIfExists(const std::filesystem::path& path) {
+  return logged([&] { DeleteIfExistsOrThrow(path); });
+}
+
+}  // namespace orb_utils

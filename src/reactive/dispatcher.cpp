@@ -1,0 +1,121 @@
+#include "reactive/dispatcher.hpp"
+
+#include <string>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/frame_loop.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
+#include "reactive/observable.hpp"
+
+namespace rx {
+
+namespace detail {
+void reportHandlerError(const char* what) {
+  engine::log::error(std::string("[rx] A subscriber threw: ") + what);
+}
+Disposable addFrameTick(std::function<bool()> tick) {
+  return FrameDispatcher::instance().addTick(std::move(tick), Lane::Animate);
+}
+int64_t currentFrame() { return FrameDispatcher::instance().frame(); }
+}  // namespace detail
+
+FrameDispatcher& FrameDispatcher::instance() {
+  // Never destroyed: handles may outlive static destruction order.
+  static auto* d = new FrameDispatcher();
+  d->ensureRegistered();
+  return *d;
+}
+
+void FrameDispatcher::install() { instance(); }
+
+void FrameDispatcher::ensureRegistered() {
+  if (!engine::Engine::exists()) return;
+  auto& e = engine::Engine::current();
+  if (engine_ == &e) return;
+  reset();
+  engine_ = &e;
+  auto& loop = e.loop();
+  loop.add(engine::Phase::Update, 1000, [this] { run(Lane::Update); }, "rx.everyUpdate");
+  loop.add(engine::Phase::Animate, 400, [this] { run(Lane::Animate); }, "rx.timers");
+  loop.add(engine::Phase::EndOfFrame, 100000, [this] { sweepLifetimes(); }, "rx.lifetimes");
+  loop.add(engine::Phase::Input, -100000, [this] { sweepLifetimes(); }, "rx.lifetimes.early");
+  shutdownHandler_ = e.shuttingDown.subscribe([this] {
+    reset();
+    engine_ = nullptr;
+  });
+}
+
+Disposable FrameDispatcher::addTick(std::function<bool()> tick, Lane lane) {
+  auto handle = std::make_shared<detail::DisposableState>();
+  ticks_[static_cast<int>(lane)].push_back({std::move(tick), handle});
+  return Disposable(handle);
+}
+
+void FrameDispatcher::watch(std::weak_ptr<engine::LifeToken> lifetime,
+                            std::weak_ptr<detail::DisposableState> target) {
+  watches_.push_back({std::move(lifetime), std::move(target)});
+}
+
+int64_t FrameDispatcher::frame() const { return engine::Time::frameCount(); }
+
+size_t FrameDispatcher::pendingTicks() const {
+  size_t n = 0;
+  for (auto& lane : ticks_)
+    for (auto& t : lane)
+      if (!t.handle->disposed) ++n;
+  return n;
+}
+
+void FrameDispatcher::run(Lane lane) {
+  auto& list = ticks_[static_cast<int>(lane)];
+  const size_t count = list.size();
+  for (size_t i = 0; i < count; ++i) {
+    // Copy out: the tick may add ticks (reallocating the list) or dispose itself.
+    auto handle = list[i].handle;
+    if (handle->disposed) continue;
+    auto fn = list[i].fn;
+    bool again = false;
+    try {
+      again = fn();
+    } catch (const std::exception& ex) {
+      engine::log::error(std::string("[rx] A frame callback threw: ") + ex.what());
+    } catch (...) {
+      engine::log::error("[rx] A frame callback threw an unknown exception");
+    }
+    if (!again) handle->dispose();
+  }
+  std::erase_if(list, [](const Tick& t) { return t.handle->disposed; });
+}
+
+void FrameDispatcher::sweepLifetimes() {
+  if (watches_.empty()) return;
+  auto list = std::move(watches_);
+  watches_.clear();
+  std::vector<Watch> keep;
+  keep.reserve(list.size());
+  for (auto& w : list) {
+    auto target = w.target.lock();
+    if (!target || target->disposed) continue;
+    if (w.life.expired()) {
+      target->dispose();
+      continue;
+    }
+    keep.push_back(std::move(w));
+  }
+  // Watches added by a dispose action above land in watches_; keep both.
+  for (auto& w : watches_) keep.push_back(std::move(w));
+  watches_ = std::move(keep);
+}
+
+void FrameDispatcher::reset() {
+  auto a = std::move(ticks_[0]);
+  auto b = std::move(ticks_[1]);
+  ticks_[0].clear();
+  ticks_[1].clear();
+  watches_.clear();
+  for (auto& t : a) t.handle->disposed = true;
+  for (auto& t : b) t.handle->disposed = true;
+}
+
+}  // namespace rx

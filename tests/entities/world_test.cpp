@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include "components.hpp"
+#include "entities/entities.hpp"
+
+using namespace entities;
+using namespace entities_test;
+
+TEST(Entity, DefaultHandleIsNullAndReachesNothing) {
+    Entity e;
+    EXPECT_TRUE(e.isNull());
+    EXPECT_FALSE(e.isAlive());
+    EXPECT_FALSE(e.has<Position>());
+    EXPECT_NO_THROW(e.del<Position>());
+    EXPECT_NO_THROW(e.destroy());
+    EXPECT_EQ(e.componentCount(), 0u);
+    EXPECT_THROW(e.get<Position>(), std::logic_error);
+}
+
+TEST(Entity, GetOrAddReturnsDefaultsThenTheSameComponent) {
+    World w;
+    Entity e = w.create();
+    EXPECT_FALSE(e.has<Name>());
+    EXPECT_EQ(e.get<Name>().value, "unnamed");
+    e.get<Name>().value = "knight";
+    EXPECT_TRUE(e.has<Name>());
+    EXPECT_EQ(e.get<Name>().value, "knight");
+    EXPECT_EQ(e.componentCount(), 1u);
+    e.del<Name>();
+    EXPECT_FALSE(e.has<Name>());
+    EXPECT_EQ(e.get<Name>().value, "unnamed");  // re-added with defaults
+}
+
+TEST(Entity, DeleteOfOneEntityKeepsOthersValues) {
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < 5; ++i) {
+        es.push_back(w.create());
+        es.back().get<Position>().x = float(i);
+    }
+    es[1].del<Position>();  // swap-removal moves the last value
+    es[4].del<Position>();
+    const float expected[] = {0, -1, 2, 3, -1};
+    for (int i = 0; i < 5; ++i) {
+        if (expected[i] < 0) EXPECT_FALSE(es[i].has<Position>());
+        else EXPECT_EQ(es[i].get<Position>().x, expected[i]) << i;
+    }
+    EXPECT_EQ(w.poolOf<Position>().count(), 3u);
+}
+
+TEST(Entity, StaleHandleNeverReachesRecycledEntity) {
+    World w;
+    Entity old = w.create();
+    old.get<Position>().x = 7;
+    old.destroy();
+    Entity fresh = w.create();
+    ASSERT_EQ(fresh.id, old.id);  // id reused...
+    EXPECT_NE(fresh.generation, old.generation);  // ...under a new generation
+    fresh.get<Position>().x = 1;
+    EXPECT_FALSE(old.isAlive());
+    EXPECT_FALSE(old.has<Position>());
+    EXPECT_THROW(old.get<Position>(), std::logic_error);
+    old.del<Position>();
+    old.destroy();
+    EXPECT_TRUE(fresh.isAlive());
+    EXPECT_EQ(fresh.get<Position>().x, 1);
+    EXPECT_NE(old, fresh);
+}
+
+TEST(Entity, DestroyDeletesAllComponents) {
+    World w;
+    Entity e = w.create();
+    e.get<Position>();
+    e.get<Tag>();
+    e.get<Name>();
+    EXPECT_EQ(e.componentCount(), 3u);
+    e.destroy();
+    EXPECT_EQ(w.poolOf<Position>().count(), 0u);
+    EXPECT_EQ(w.poolOf<Tag>().count(), 0u);
+    EXPECT_EQ(w.poolOf<Name>().count(), 0u);
+    EXPECT_EQ(w.entityCount(), 0u);
+}
+
+TEST(Entity, FlagsStoreNoValues) {
+    World w;
+    Entity a = w.create(), b = w.create();
+    a.get<Tag>();
+    b.get<Tag>();
+    EXPECT_TRUE(w.poolOf<Tag>().isFlag());
+    EXPECT_EQ(w.poolOf<Tag>().raw(a.id), nullptr);
+    EXPECT_FALSE(w.poolOf<Position>().isFlag());
+    a.del<Tag>();
+    EXPECT_FALSE(a.has<Tag>());
+    EXPECT_TRUE(b.has<Tag>());
+}
+
+TEST(Entity, ComponentTypesListWhatIsPresent) {
+    World w;
+    Entity e = w.create();
+    e.get<Velocity>();
+    e.get<Tag>();
+    const auto types = e.componentTypes();
+    ASSERT_EQ(types.size(), 2u);
+    EXPECT_EQ(types[0], typeIndexOf<Velocity>());
+    EXPECT_EQ(types[1], typeIndexOf<Tag>());
+}
+
+TEST(World, EachVisitsEveryComponentAndToleratesChanges) {
+    World w;
+    for (int i = 0; i < 4; ++i) w.create().get<Position>().x = float(i);
+    float sum = 0;
+    int visits = 0;
+    w.each<Position>([&](Entity e, Position& p) {
+        sum += p.x;
+        ++visits;
+        if (p.x == 1) e.destroy();  // removal during the walk
+        if (p.x == 2) w.create().get<Position>().x = 100;  // added ones are not visited
+    });
+    EXPECT_EQ(visits, 4);
+    EXPECT_EQ(sum, 6);
+    EXPECT_EQ(w.poolOf<Position>().count(), 4u);
+}
+
+TEST(World, DestroyAllEmptiesTheWorldAndRefusesNewEntities) {
+    World w;
+    Entity e = w.create();
+    e.get<Position>();
+    auto f = w.filter<Inc<Position>>();
+    w.destroyAll();
+    EXPECT_FALSE(e.isAlive());
+    EXPECT_EQ(f.count(), 0u);
+    EXPECT_TRUE(w.isDestroyed());
+    EXPECT_THROW(w.create(), std::logic_error);
+}
+
+struct Saved {
+    int value = 0;
+};
+
+TEST(World, RegistryReachesPoolsByNameAndCopiesAcrossWorlds) {
+    ComponentRegistry::add<Saved>("SavedComponent");
+    ComponentRegistry::add<Tag>("TagComponent");
+    EXPECT_NO_THROW(ComponentRegistry::add<Saved>("SavedComponent"));  // same pair again is fine
+    EXPECT_THROW(ComponentRegistry::add<Velocity>("SavedComponent"), std::logic_error);
+    EXPECT_EQ(componentName<Saved>(), "SavedComponent");
+
+    World a, b;
+    Entity src = a.create();
+    src.get<Saved>().value = 42;
+    src.get<Tag>();
+    src.get<Name>().value = "x";
+    Entity dst = b.create();
+    World::copyEntity(src, dst);
+    EXPECT_EQ(dst.get<Saved>().value, 42);
+    EXPECT_TRUE(dst.has<Tag>());
+    EXPECT_EQ(dst.get<Name>().value, "x");
+
+    // Type-erased add by name fills filters like a typed add.
+    auto f = a.filter<Inc<Saved>>();
+    Entity other = a.create();
+    PoolBase& pool = a.poolNamed("SavedComponent");
+    auto* raw = static_cast<Saved*>(a.getOrAdd(other, pool));
+    ASSERT_NE(raw, nullptr);
+    EXPECT_EQ(raw->value, 0);
+    EXPECT_EQ(f.count(), 2u);
+    EXPECT_THROW(a.poolNamed("NoSuchComponent"), std::invalid_argument);
+}

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build needs (idempotent), then configures and builds.
+# Usage: tools/setup.sh [debug|release|deps|play [game args]|test]   (default: debug)
+#   play: build, then start the game (headless demo when there is no display)
+#   test: build the Debug tree, then run every test through CTest
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+MODE="${1:-debug}"
+shift || true
+
+PACKAGES=(
+  build-essential cmake ninja-build ccache pkg-config git
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libglm-dev nlohmann-json3-dev zlib1g-dev librecast-dev
+  libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libstb-dev
+  libgl1-mesa-dri fonts-dejavu-core fonts-dejavu-extra
+  libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev libcli11-dev
+  clang libclang-rt-14-dev
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if ((${#missing[@]})); then
+  echo "[setup] installing: ${missing[*]}"
+  SUDO=""
+  [[ $(id -u) -ne 0 ]] && SUDO="sudo"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+else
+  echo "[setup] all packages present"
+fi
+[[ "$MODE" == deps ]] && exit 0
+
+LAUNCHER=()
+command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+case "$MODE" in
+  debug|test) BUILD="$ROOT/build/debug";   TYPE=Debug ;;
+  release|play) BUILD="$ROOT/build/release"; TYPE=Release ;;
+  *) echo "[setup] unknown mode: $MODE" >&2; exit 2 ;;
+esac
+JOBS="${BULWARK_JOBS:-$(nproc)}"
+EXTRA=()
+[[ "$MODE" == play ]] && EXTRA=(-DBULWARK_TESTS=OFF -DBULWARK_BENCH=OFF)
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$TYPE" "${LAUNCHER[@]}" "${EXTRA[@]}" >/dev/null
+echo "[setup] building $TYPE in $BUILD"
+cmake --build "$BUILD" -j "$JOBS"
+
+case "$MODE" in
+  play)
+    exec "$BUILD/src/main/bulwark" "$@" ;;
+  test)
+    export SDL_AUDIODRIVER=dummy
+    # Rendering tests use SDL's offscreen driver; no X server needed.
+    [[ -z "${DISPLAY:-}" ]] && export SDL_VIDEODRIVER=offscreen
+    ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300
+    if [[ -x "$ROOT/tools/run_fuzz.sh" ]]; then
+      "$ROOT/tools/run_fuzz.sh"
+    fi
+    ;;
+esac
