@@ -1,6 +1,7 @@
 #include "engine/core/transform.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/matrix.hpp>
 
@@ -11,29 +12,87 @@ namespace engine {
 
 Transform::~Transform() = default;
 
-void Transform::markDirty() {
-  // A dirty node's subtree is dirty already (set on the way down); stop there.
-  if (dirty_) {
-    ++version_;
-    return;
+namespace {
+// Fixed-size slots carved from large blocks, reused through a free list; main thread only.
+class TransformPool {
+ public:
+  void* allocate() {
+    if (free_) {
+      Slot* s = free_;
+      free_ = s->next;
+      return s;
+    }
+    if (used_ == kPerBlock || blocks_.empty()) {
+      blocks_.push_back(std::make_unique<Slot[]>(kPerBlock));
+      used_ = 0;
+    }
+    return &blocks_.back()[used_++];
   }
-  dirty_ = true;
+  void release(void* p) {
+    auto* s = static_cast<Slot*>(p);
+    s->next = free_;
+    free_ = s;
+  }
+
+ private:
+  union Slot {
+    Slot* next;
+    alignas(Transform) unsigned char bytes[sizeof(Transform)];
+  };
+  static constexpr size_t kPerBlock = 1024;
+  std::vector<std::unique_ptr<Slot[]>> blocks_;
+  size_t used_ = 0;
+  Slot* free_ = nullptr;
+};
+TransformPool& pool() {
+  static TransformPool p;
+  return p;
+}
+}  // namespace
+
+void* Transform::operator new(size_t size) {
+  return size == sizeof(Transform) ? pool().allocate() : ::operator new(size);
+}
+void Transform::operator delete(void* p, size_t size) {
+  if (size == sizeof(Transform))
+    pool().release(p);
+  else
+    ::operator delete(p);
+}
+
+void Transform::markDirty() {
   ++version_;
+  // A dirty node's subtree is dirty already (set on the way down); stop there.
+  if (dirty_ && rotationDirty_) return;
+  dirty_ = true;
+  rotationDirty_ = true;
   for (Transform* c : children_) c->markDirty();
 }
 
 void Transform::recompute() const {
   if (!dirty_) return;
-  Mat4 local = math::trs(localPosition_, localRotation_, localScale_);
+  if (localDirty_) {
+    local_ = math::trs(localPosition_, localRotation_, localScale_);
+    localDirty_ = false;
+  }
   if (parent_) {
-    parent_->recompute();
-    world_ = parent_->world_ * local;
-    worldRotation_ = parent_->worldRotation_ * localRotation_;
+    if (parent_->dirty_) parent_->recompute();
+    world_ = parent_->world_ * local_;
   } else {
-    world_ = local;
-    worldRotation_ = localRotation_;
+    world_ = local_;
   }
   dirty_ = false;
+}
+
+void Transform::recomputeRotation() const {
+  if (!rotationDirty_) return;
+  if (parent_) {
+    parent_->recomputeRotation();
+    worldRotation_ = parent_->worldRotation_ * localRotation_;
+  } else {
+    worldRotation_ = localRotation_;
+  }
+  rotationDirty_ = false;
 }
 
 uint64_t Transform::worldVersion() const {
@@ -44,14 +103,17 @@ uint64_t Transform::worldVersion() const {
 
 void Transform::setLocalPosition(const Vec3& p) {
   localPosition_ = p;
+  localDirty_ = true;
   markDirty();
 }
 void Transform::setLocalRotation(const Quat& q) {
   localRotation_ = glm::normalize(q);
+  localDirty_ = true;
   markDirty();
 }
 void Transform::setLocalScale(const Vec3& s) {
   localScale_ = s;
+  localDirty_ = true;
   markDirty();
 }
 Vec3 Transform::localEulerAngles() const { return math::toEuler(localRotation_); }
@@ -62,7 +124,7 @@ Vec3 Transform::position() const {
   return Vec3(world_[3]);
 }
 Quat Transform::rotation() const {
-  recompute();
+  recomputeRotation();
   return worldRotation_;
 }
 Vec3 Transform::lossyScale() const {

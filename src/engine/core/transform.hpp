@@ -73,6 +73,10 @@ class Transform {
   // Bumped on every change of this transform's world pose (own or a parent's); lets caches notice.
   uint64_t worldVersion() const;
 
+  // Plain transforms come from a pooled arena so hierarchies walk contiguous memory.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
+
  protected:
   // Subclasses (rect transforms) hear about hierarchy changes.
   virtual void onParentChanged() {}
@@ -82,19 +86,24 @@ class Transform {
   friend class Object;
   friend class ObjectStore;
   void recompute() const;
+  void recomputeRotation() const;
   void detachFromParent();
 
-  Object* owner_;
+  // Hot fields first: the world-matrix walk touches the flags, the parent and the two matrices.
   Transform* parent_ = nullptr;
-  std::vector<Transform*> children_;
+  mutable bool dirty_ = true;
+  mutable bool localDirty_ = true;
+  mutable bool rotationDirty_ = true;
+  mutable uint64_t version_ = 1;
+  // Caches: the local matrix changes only with the local pose; the world rotation is derived on demand.
+  mutable Mat4 local_{1.f};
+  mutable Mat4 world_{1.f};
+  mutable Quat worldRotation_{1.f, 0.f, 0.f, 0.f};
   Vec3 localPosition_{0.f};
   Quat localRotation_{1.f, 0.f, 0.f, 0.f};
   Vec3 localScale_{1.f};
-
-  mutable Mat4 world_{1.f};
-  mutable Quat worldRotation_{1.f, 0.f, 0.f, 0.f};
-  mutable bool dirty_ = true;
-  mutable uint64_t version_ = 1;
+  Object* owner_;
+  std::vector<Transform*> children_;
 };
 
 }  // namespace engine

@@ -1,0 +1,64 @@
+// World poses of 10,000 transforms after their root moves: the engine's transforms against the same
+// matrix products on a plain array.
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/object.hpp"
+
+using namespace engine;
+
+namespace {
+constexpr int kCount = 10000;
+constexpr int kFanOut = 4;  // a tree of depth ~7
+
+// Parent of node i in a complete tree with kFanOut children per node.
+int parentOf(int i) { return i == 0 ? -1 : (i - 1) / kFanOut; }
+
+Vec3 localPos(int i) { return Vec3(static_cast<float>(i % 7) * 0.1f, 0.5f, static_cast<float>(i % 5) * 0.2f); }
+Quat localRot(int i) { return math::euler(Vec3(0, static_cast<float>(i % 360), 0)); }
+}  // namespace
+
+static void BM_TransformHierarchy(benchmark::State& state) {
+  log::setEcho(false);
+  Engine eng;
+  std::vector<Transform*> ts;
+  ts.reserve(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    int p = parentOf(i);
+    Object* o = Object::create("t", p < 0 ? nullptr : ts[p]);
+    o->transform().setLocalPosition(localPos(i));
+    o->transform().setLocalRotation(localRot(i));
+    ts.push_back(&o->transform());
+  }
+  float x = 0;
+  for (auto _ : state) {
+    x += 0.01f;
+    ts[0]->setPosition(Vec3(x, 0, 0));
+    for (Transform* t : ts) benchmark::DoNotOptimize(t->localToWorldMatrix());
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_TransformHierarchy);
+
+static void BM_TransformHierarchy_Baseline(benchmark::State& state) {
+  std::vector<Mat4> local(kCount), world(kCount);
+  std::vector<int> parent(kCount);
+  for (int i = 0; i < kCount; ++i) {
+    parent[i] = parentOf(i);
+    local[i] = math::trs(localPos(i), localRot(i), Vec3(1));
+  }
+  float x = 0;
+  for (auto _ : state) {
+    x += 0.01f;
+    local[0] = math::trs(Vec3(x, 0, 0), localRot(0), Vec3(1));
+    // Parents precede children in the array, so one pass is enough.
+    for (int i = 0; i < kCount; ++i) world[i] = parent[i] < 0 ? local[i] : world[parent[i]] * local[i];
+    benchmark::DoNotOptimize(world.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kCount);
+}
+BENCHMARK(BM_TransformHierarchy_Baseline);

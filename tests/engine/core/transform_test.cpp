@@ -1,0 +1,122 @@
+#include <glm/gtc/epsilon.hpp>
+
+#include "engine/core/object.hpp"
+#include "core_fixture.hpp"
+
+using namespace engine;
+
+namespace {
+::testing::AssertionResult near(const Vec3& a, const Vec3& b, float eps = 1e-4f) {
+  if (glm::all(glm::epsilonEqual(a, b, eps))) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "(" << a.x << "," << a.y << "," << a.z << ") != (" << b.x << "," << b.y
+                                       << "," << b.z << ")";
+}
+}  // namespace
+
+class TransformTest : public testing_support::CoreTest {};
+
+struct PoseCase {
+  const char* name;
+  Vec3 parentPos, parentEuler, parentScale;
+  Vec3 childLocal;
+  Vec3 expectedWorld;
+  Vec3 expectedForward;  // of the child, which has no local rotation
+};
+
+TEST_F(TransformTest, WorldPosesMatchHandComputedValues) {
+  const PoseCase cases[] = {
+      {"identity", {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 2, 3}, {1, 2, 3}, {0, 0, 1}},
+      {"translate", {10, 0, -5}, {0, 0, 0}, {1, 1, 1}, {1, 2, 3}, {11, 2, -2}, {0, 0, 1}},
+      {"yaw 90 turns forward to right", {0, 0, 0}, {0, 90, 0}, {1, 1, 1}, {0, 0, 1}, {1, 0, 0}, {1, 0, 0}},
+      {"pitch 90 turns forward down", {0, 0, 0}, {90, 0, 0}, {1, 1, 1}, {0, 0, 2}, {0, -2, 0}, {0, -1, 0}},
+      {"scale then rotate then move", {1, 1, 1}, {0, 180, 0}, {2, 2, 2}, {1, 0, 1}, {-1, 1, -1}, {0, 0, -1}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Object* p = Object::create("P");
+    Object* ch = Object::create("C", &p->transform());
+    p->transform().setLocalPosition(c.parentPos);
+    p->transform().setLocalEulerAngles(c.parentEuler);
+    p->transform().setLocalScale(c.parentScale);
+    ch->transform().setLocalPosition(c.childLocal);
+    EXPECT_TRUE(near(ch->transform().position(), c.expectedWorld));
+    EXPECT_TRUE(near(ch->transform().forward(), c.expectedForward));
+    EXPECT_TRUE(near(p->transform().inverseTransformPoint(ch->transform().position()), c.childLocal));
+    Vec3 viaMatrix = Vec3(ch->transform().worldToLocalMatrix() * Vec4(c.expectedWorld, 1));
+    EXPECT_TRUE(near(viaMatrix, Vec3(0)));
+  }
+}
+
+TEST_F(TransformTest, MovingTheRootMovesDescendantsLazily) {
+  Object* root = Object::create("Root");
+  Object* a = Object::create("A", &root->transform());
+  Object* b = Object::create("B", &a->transform());
+  a->transform().setLocalPosition({0, 1, 0});
+  b->transform().setLocalPosition({0, 0, 1});
+  EXPECT_TRUE(near(b->transform().position(), {0, 1, 1}));
+  root->transform().setPosition({5, 0, 0});
+  EXPECT_TRUE(near(b->transform().position(), {5, 1, 1}));
+  root->transform().setRotation(math::euler({0, 90, 0}));
+  EXPECT_TRUE(near(b->transform().position(), {6, 1, 0}));
+}
+
+TEST_F(TransformTest, SetParentKeepsOrDropsTheWorldPose) {
+  Object* p = Object::create("P");
+  p->transform().setPosition({10, 0, 0});
+  p->transform().setEulerAngles({0, 90, 0});
+  p->transform().setLocalScale({2, 2, 2});
+
+  Object* keep = Object::create("Keep");
+  keep->transform().setPosition({1, 2, 3});
+  keep->transform().setParent(&p->transform(), true);
+  EXPECT_TRUE(near(keep->transform().position(), {1, 2, 3}));
+  EXPECT_TRUE(near(keep->transform().lossyScale(), {1, 1, 1}));
+
+  Object* drop = Object::create("Drop");
+  drop->transform().setPosition({1, 2, 3});
+  drop->transform().setParent(&p->transform(), false);
+  EXPECT_TRUE(near(drop->transform().localPosition(), {1, 2, 3}));
+  // local (1,2,3) scaled by 2, yawed 90 (x'=z, z'=-x), moved by 10 on x.
+  EXPECT_TRUE(near(drop->transform().position(), {16, 4, -2}));
+
+  keep->transform().setParent(nullptr, true);
+  EXPECT_TRUE(near(keep->transform().position(), {1, 2, 3}));
+  EXPECT_EQ(keep->transform().parent(), nullptr);
+}
+
+TEST_F(TransformTest, SiblingIndexOrdersChildrenAndClamps) {
+  Object* p = Object::create("P");
+  Object* a = Object::create("a", &p->transform());
+  Object* b = Object::create("b", &p->transform());
+  Object* c = Object::create("c", &p->transform());
+  c->transform().setSiblingIndex(0);
+  EXPECT_EQ(p->transform().child(0), &c->transform());
+  EXPECT_EQ(a->transform().siblingIndex(), 1);
+  a->transform().setSiblingIndex(99);
+  EXPECT_EQ(a->transform().siblingIndex(), 2);
+  b->transform().setSiblingIndex(-4);
+  EXPECT_EQ(b->transform().siblingIndex(), 0);
+  EXPECT_EQ(p->transform().find("c"), &c->transform());
+  EXPECT_EQ(p->transform().find("nope"), nullptr);
+}
+
+TEST_F(TransformTest, ReparentingUnderOwnDescendantIsRefused) {
+  Object* p = Object::create("P");
+  Object* c = Object::create("C", &p->transform());
+  p->transform().setParent(&c->transform());
+  EXPECT_EQ(p->transform().parent(), nullptr);
+  EXPECT_EQ(c->transform().parent(), &p->transform());
+}
+
+TEST_F(TransformTest, MathHelpers) {
+  EXPECT_TRUE(near(math::lookRotation({1, 0, 0}) * Vec3(0, 0, 1), {1, 0, 0}));
+  EXPECT_TRUE(near(math::lookRotation({0, 0, 0}) * Vec3(0, 0, 1), {0, 0, 1}));
+  EXPECT_TRUE(near(math::lookRotation({0, 1, 0}) * Vec3(0, 0, 1), {0, 1, 0})) << "forward parallel to up";
+  EXPECT_NEAR(math::angle(math::identity(), math::euler({0, 90, 0})), 90.f, 1e-3f);
+  Quat step = math::rotateTowards(math::identity(), math::euler({0, 90, 0}), 30.f);
+  EXPECT_NEAR(math::angle(math::identity(), step), 30.f, 1e-3f);
+  EXPECT_TRUE(near(math::moveTowards(Vec3(0), Vec3(10, 0, 0), 3.f), {3, 0, 0}));
+  EXPECT_TRUE(near(math::moveTowards(Vec3(0), Vec3(1, 0, 0), 3.f), {1, 0, 0}));
+  EXPECT_NEAR(math::angleBetween({1, 0, 0}, {0, 0, 1}), 90.f, 1e-4f);
+  EXPECT_TRUE(near(math::toEuler(math::euler({10, 20, 30})), {10, 20, 30}, 1e-3f));
+}

@@ -1,0 +1,63 @@
+// Runs the real executable the way scripts and CI do.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace {
+struct RunResult {
+  int code;
+  std::string out;
+};
+RunResult run(const std::string& args, const std::string& env = "") {
+  auto data = std::filesystem::temp_directory_path() / ("bulwark_cli_" + std::to_string(::getpid()));
+  std::string cmd = env + std::string(BULWARK_EXE) + " --data-dir " + data.string() + " " + args + " 2>&1";
+  RunResult r{-1, {}};
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf{};
+  while (size_t n = fread(buf.data(), 1, buf.size(), p)) r.out.append(buf.data(), n);
+  int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  std::filesystem::remove_all(data);
+  return r;
+}
+}  // namespace
+
+TEST(Cli, HeadlessSceneRunsTheAskedFrames) {
+  RunResult r = run("--headless --scene Sandbox --frames 30 --seed 3 --report json");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("\"frames\": 30"), std::string::npos) << r.out;
+}
+
+TEST(Cli, ErrorsAreOrdinaryExitCodesWithAMessage) {
+  struct Case {
+    const char* args;
+    int code;
+    const char* fragment;
+  } cases[] = {
+      {"--headless --scene NoSuchScene --frames 1", 1, "NoSuchScene.json"},
+      {"--headless --screenshot out.png --frames 1", 2, "--screenshot"},
+      {"--headless --frames -3", 105, "frames"},
+      {"--bogus", 109, "bogus"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    RunResult r = run(c.args);
+    EXPECT_NE(r.code, 0);
+    EXPECT_LT(r.code, 128) << "never a signal";
+    if (c.code < 100) {
+      EXPECT_EQ(r.code, c.code);
+    }
+    EXPECT_NE(r.out.find(c.fragment), std::string::npos) << r.out;
+  }
+}
+
+TEST(Cli, PlainStartWithoutADisplayRunsTheDemoAndEnds) {
+  RunResult r = run("--assets " BULWARK_TEST_ASSETS, "env -u DISPLAY -u WAYLAND_DISPLAY ");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("headless"), std::string::npos) << r.out;
+}
