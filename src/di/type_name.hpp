@@ -2,6 +2,7 @@
 // Readable type names for error messages: a declared `static constexpr const char* TypeName`
 // when the class has one, otherwise the demangled C++ name.
 #include <string>
+#include <type_traits>
 #include <typeindex>
 #include <typeinfo>
 
@@ -15,6 +16,8 @@ const std::string& typeName() {
   static const std::string name = [] {
     if constexpr (requires { T::TypeName; })
       return std::string(T::TypeName);
+    else if constexpr (std::is_same_v<T, std::string>)
+      return std::string("std::string");
     else
       return demangle(typeid(T).name());
   }();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "entities/pool.hpp"
@@ -44,3 +45,11 @@ struct Entity {
 };
 
 }  // namespace entities
+
+template <>
+struct std::hash<entities::Entity> {
+    size_t operator()(const entities::Entity& e) const noexcept {
+        const size_t h = (static_cast<size_t>(e.generation) << 32) ^ e.id;
+        return h ^ (std::hash<const void*>{}(e.world) * 31);
+    }
+};

@@ -148,9 +148,15 @@ private:
     template <class... I, class... E>
     Filter<Inc<I...>, Exc<E...>> makeFilter(Inc<I...>*, Exc<E...>*) {
         Filter<Inc<I...>, Exc<E...>> f;
-        std::vector<PoolBase*> inc{&poolOf<I>()...};
-        std::vector<PoolBase*> exc{&poolOf<E>()...};
-        f._core = &filterCore(std::move(inc), std::move(exc));
+        // Repeated look-ups (helpers that ask for a filter every frame) skip the keyed search.
+        const TypeIndex key = typeIndexOf<Filter<Inc<I...>, Exc<E...>>>();
+        if (key >= _filterByKey.size()) _filterByKey.resize(key + 1, nullptr);
+        if (!_filterByKey[key]) {
+            std::vector<PoolBase*> inc{&poolOf<I>()...};
+            std::vector<PoolBase*> exc{&poolOf<E>()...};
+            _filterByKey[key] = &filterCore(std::move(inc), std::move(exc));
+        }
+        f._core = _filterByKey[key];
         f._world = this;
         f._pools = std::make_tuple(&poolOf<I>()...);
         f._coreIndex = {f._core->includedIndexOf(typeIndexOf<I>())...};
@@ -177,6 +183,7 @@ private:
     std::vector<PoolBase*> _poolOrder;
     std::vector<std::vector<FilterCore*>> _filtersByType;  // filters that include or exclude a type
     std::map<std::pair<std::vector<TypeIndex>, std::vector<TypeIndex>>, std::unique_ptr<FilterCore>> _filters;
+    std::vector<FilterCore*> _filterByKey;  // by the type index of the typed filter
     int _locks = 0;
     bool _destroyed = false;
 };

@@ -48,7 +48,8 @@ void FrameDispatcher::ensureRegistered() {
 
 Disposable FrameDispatcher::addTick(std::function<bool()> tick, Lane lane) {
   auto handle = std::make_shared<detail::DisposableState>();
-  ticks_[static_cast<int>(lane)].push_back({std::move(tick), handle});
+  ticks_[static_cast<int>(lane)].push_back(
+      {std::make_shared<std::function<bool()>>(std::move(tick)), handle});
   return Disposable(handle);
 }
 
@@ -77,7 +78,7 @@ void FrameDispatcher::run(Lane lane) {
     auto fn = list[i].fn;
     bool again = false;
     try {
-      again = fn();
+      again = (*fn)();
     } catch (const std::exception& ex) {
       engine::log::error(std::string("[rx] A frame callback threw: ") + ex.what());
     } catch (...) {

@@ -43,7 +43,7 @@ class FrameDispatcher {
  private:
   FrameDispatcher() = default;
   struct Tick {
-    std::function<bool()> fn;
+    std::shared_ptr<std::function<bool()>> fn;
     std::shared_ptr<detail::DisposableState> handle;
   };
   struct Watch {

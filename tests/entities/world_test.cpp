@@ -48,6 +48,23 @@ TEST(Entity, DeleteOfOneEntityKeepsOthersValues) {
     EXPECT_EQ(w.poolOf<Position>().count(), 3u);
 }
 
+TEST(Entity, ReferenceSurvivesChangesOfOtherTypes) {
+    World w;
+    Entity e = w.create();
+    Position& p = e.get<Position>();
+    p.x = 9;
+    for (int i = 0; i < 1000; ++i) {  // grows and shrinks other pools, creates other entities
+        Entity other = w.create();
+        other.get<Velocity>();
+        other.get<Name>();
+        if (i % 2) other.destroy();
+    }
+    e.get<Velocity>();
+    e.del<Velocity>();
+    EXPECT_EQ(&p, &e.get<Position>());
+    EXPECT_EQ(p.x, 9);
+}
+
 TEST(Entity, StaleHandleNeverReachesRecycledEntity) {
     World w;
     Entity old = w.create();
@@ -155,6 +172,13 @@ TEST(World, RegistryReachesPoolsByNameAndCopiesAcrossWorlds) {
     EXPECT_TRUE(dst.has<Tag>());
     EXPECT_EQ(dst.get<Name>().value, "x");
 
+    // Within one world, too.
+    Entity twin = a.create();
+    World::copyComponent(src, twin, typeIndexOf<Name>());
+    World::copyComponent(src, twin, typeIndexOf<Velocity>());  // src has none: nothing added
+    EXPECT_EQ(twin.get<Name>().value, "x");
+    EXPECT_FALSE(twin.has<Velocity>());
+
     // Type-erased add by name fills filters like a typed add.
     auto f = a.filter<Inc<Saved>>();
     Entity other = a.create();
@@ -163,5 +187,7 @@ TEST(World, RegistryReachesPoolsByNameAndCopiesAcrossWorlds) {
     ASSERT_NE(raw, nullptr);
     EXPECT_EQ(raw->value, 0);
     EXPECT_EQ(f.count(), 2u);
+    a.del(other, pool);
+    EXPECT_EQ(f.count(), 1u);
     EXPECT_THROW(a.poolNamed("NoSuchComponent"), std::invalid_argument);
 }

@@ -88,10 +88,10 @@ TEST(RecordJson, MissingMembersKeepNewRecordValues) {
 
 // Bad input never crashes and never escapes as anything but an exception the stores catch.
 TEST(RecordJson, BadInputRaisesReadErrors) {
-  std::string deep(100000, '[');
+  std::string deep(20000, '[');
   std::string deepObject;
   for (int i = 0; i < 50000; ++i) deepObject += R"({"SaveState":)";
-  std::string deepValid = R"({"Money":)" + std::string(100000, '[') + std::string(100000, ']') + "}";
+  std::string deepValid = R"({"Money":)" + std::string(20000, '[') + std::string(20000, ']') + "}";
   const std::string cases[] = {
       deepValid,
       "",

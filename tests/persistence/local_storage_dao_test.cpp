@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "engine/core/log.hpp"
 #include "persistence/common_player_data.hpp"
@@ -78,11 +77,11 @@ TEST_F(LocalStorageDaoTest, UnreadableFilesGiveNoneAndAreKeptAside) {
 TEST_F(LocalStorageDaoTest, FailedWriteKeepsTheOldFileAndIsLogged) {
   LocalStorageDao<CommonPlayerData> dao("commonPlayerData", dataDir);
   dao.Save(CommonPlayerData{app::EScene::Level_04, 10});
-  // The temporary sibling can't be created: the folder refuses writes.
-  if (::geteuid() == 0) GTEST_SKIP() << "root ignores folder permissions";
-  std::filesystem::permissions(temp.path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  // The temporary sibling can't be created.
+  auto temporary = dao.FilePath();
+  temporary += ".tmp";
+  std::filesystem::create_directory(temporary);
   dao.Save(CommonPlayerData{app::EScene::Level_05, 20});
-  std::filesystem::permissions(temp.path(), std::filesystem::perms::owner_all);
   EXPECT_TRUE(log.contains(engine::LogLevel::Error, "[LocalStorageDao] Can't write"));
   EXPECT_EQ(dao.Load(), (CommonPlayerData{app::EScene::Level_04, 10}));
 }

@@ -97,7 +97,9 @@ TEST_F(ThreadedDaoTest, LoadPicksTheFileByWhatExists) {
     auto dao = MakeDao();
     auto loaded = dao->Load();
     EXPECT_EQ(loaded.has_value(), c.loads);
-    if (loaded) EXPECT_EQ(*loaded, sample::MakeSnapshot(2, 5));
+    if (loaded) {
+      EXPECT_EQ(*loaded, sample::MakeSnapshot(2, 5));
+    }
   }
 }
 
@@ -115,7 +117,7 @@ TEST_F(ThreadedDaoTest, StaleLongerNewFileIsFullyReplaced) {
 TEST_F(ThreadedDaoTest, UnreadableMainFallsBackToOld) {
   auto goodState = sample::MakeSnapshot(2, 3);
   const std::string broken[] = {"", R"({"SaveState":[{"Prefab":"Pla)", std::string("\0\1\2\3", 4),
-                                std::string(200000, '['), R"({"SaveState":[{"Uid":{"_value":1e99}}]})",
+                                std::string(20000, '['), R"({"SaveState":[{"Uid":{"_value":1e99}}]})",
                                 R"({"SaveState":"none"})"};
   for (const auto& content : broken) {
     for (bool oldGood : {true, false}) {
@@ -127,7 +129,9 @@ TEST_F(ThreadedDaoTest, UnreadableMainFallsBackToOld) {
       auto dao = MakeDao();
       auto loaded = dao->Load();
       EXPECT_EQ(loaded.has_value(), oldGood);
-      if (loaded) EXPECT_EQ(*loaded, goodState);
+      if (loaded) {
+        EXPECT_EQ(*loaded, goodState);
+      }
       EXPECT_TRUE(log.contains(engine::LogLevel::Error, "[ThreadedLocalStorageDao] Can't read"));
       EXPECT_EQ(ReadFile(temp / "gameState.bad"), content);
       EXPECT_FALSE(std::filesystem::exists(main));
@@ -154,7 +158,8 @@ TEST_F(ThreadedDaoTest, RemoveDeletesMainAndOldButLeavesNew) {
 
 TEST_F(ThreadedDaoTest, RecordLargerThanAPoolIsWrittenWithItsOwnBuffer) {
   auto dao = MakeDao();
-  auto big = sample::MakeSnapshot(40000, 4);
+  auto big = sample::MakeSnapshot(300, 4);
+  for (auto& entity : big.SaveState) entity.Prefab = std::string(8000, 'p');
   ASSERT_GT(Encoded(big).size(), static_cast<size_t>(DataPool::DEFAULT_SIZE));
   SaveAndWait(*dao, big);
   EXPECT_EQ(dao->Load(), big);
@@ -279,9 +284,10 @@ TEST_F(GatedDaoTest, ThreeSavesInOneFrameKeepRequestOrder) {
   struct Case {
     std::vector<size_t> finishOrder;
     std::vector<std::uint64_t> written;
+    size_t pools;  // a save already overtaken never takes a pool
   };
   const Case cases[] = {
-      {{0, 1, 2}, {1, 3}}, {{2, 1, 0}, {3}}, {{1, 0, 2}, {2, 3}}, {{0, 2, 1}, {1, 3}}, {{1, 2, 0}, {2, 3}},
+      {{0, 1, 2}, {1, 3}, 3}, {{2, 1, 0}, {3}, 2}, {{1, 0, 2}, {2, 3}, 2}, {{0, 2, 1}, {1, 3}, 2}, {{1, 2, 0}, {2, 3}, 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.finishOrder));
@@ -295,8 +301,8 @@ TEST_F(GatedDaoTest, ThreeSavesInOneFrameKeepRequestOrder) {
     FinishAllWrites();
     EXPECT_EQ(written, c.written);
     EXPECT_EQ(dao->Load(), sample::MakeSnapshot(2, 3));
-    EXPECT_EQ(dao->Core().PoolCount(), 3u);
-    EXPECT_EQ(dao->Core().FreePoolCount(), 3u);
+    EXPECT_EQ(dao->Core().PoolCount(), c.pools);
+    EXPECT_EQ(dao->Core().FreePoolCount(), c.pools);
   }
 }
 

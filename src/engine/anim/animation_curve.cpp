@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/field_reader.hpp"
+#include "engine/core/json_value.hpp"
 
 namespace engine::anim {
 
@@ -81,9 +82,12 @@ Keyframe readKey(const FieldReader& e, const FieldReader& owner, std::string_vie
 
 void readCurve(const FieldReader& r, std::string_view key, AnimationCurve& out) {
   if (!r.has(key)) return;
-  FieldReader obj = r.child(key);
+  const auto& j = r.node()->j.at(std::string(key));
+  if (j.is_null()) return;
+  if (!j.is_object() && !j.is_array()) r.fail(key, "expected a curve (a list of keys)");
   std::vector<FieldReader> elems;
-  if (obj.valid() && obj.isObject()) {
+  if (j.is_object()) {
+    FieldReader obj = r.child(key);
     if (!obj.has("keys")) {
       out = AnimationCurve();
       return;

@@ -39,8 +39,11 @@ bool openMixer() {
 }
 
 bool startDriver(const char* driver) {
-  if (driver) SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  // Over the environment's choice for this start only; the next open asks the system again.
+  if (driver) SDL_SetHintWithPriority(SDL_HINT_AUDIODRIVER, driver, SDL_HINT_OVERRIDE);
+  int rc = SDL_InitSubSystem(SDL_INIT_AUDIO);
+  if (driver) SDL_ResetHint(SDL_HINT_AUDIODRIVER);
+  if (rc != 0) return false;
   // A driver with no output devices fails on open and makes the sound library complain on
   // standard error, so skip straight to the fallback.
   if (!driver && SDL_GetNumAudioDevices(0) == 0) {

@@ -14,7 +14,7 @@ namespace {
 Engine* attachedEngine = nullptr;
 
 void advanceSources() {
-  double dt = Time::unscaledDeltaTime();
+  double dt = Time::state().unscaledDt;
   const auto& sources = AudioSource::all();
   // By index: a source may start another one (and grow the list) from game code it calls.
   for (size_t i = 0; i < sources.size(); ++i) {

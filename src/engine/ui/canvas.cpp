@@ -62,6 +62,8 @@ void Canvas::refreshLayout() {
 }
 
 void Canvas::awake() {
+  if (cameraRead) worldCamera = cameraRead;
+  cameraRead = nullptr;
   if (!rectOf(object()))
     log::warning("[Canvas] '" + object().name() + "' needs a rect transform (\"rect\" in its file)");
 }

@@ -13,6 +13,10 @@ enum class RenderMode { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1 };
 // (in camera depth order). A nested canvas draws inside its parent unless it overrides the sorting order.
 class Canvas : public Component {
  public:
+  Canvas() = default;
+  Canvas(const Canvas& o)
+      : Component(o), renderMode(o.renderMode), worldCamera(o.worldCamera), planeDistance(o.planeDistance),
+        overrideSorting(o.overrideSorting), sortingOrder(o.sortingOrder) {}
   RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
   WeakRef<Camera> worldCamera;  // for ScreenSpaceCamera; none draws it as an overlay
   float planeDistance = 100.f;
@@ -39,6 +43,8 @@ class Canvas : public Component {
   void onDisable() override;
   void onDestroy() override;
   void onCloned(const CloneMap& map) override;
+
+  Camera* cameraRead = nullptr;  // as read from a file; bound weakly on wake
 
  private:
   int resizeSub_ = 0;

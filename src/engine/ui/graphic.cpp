@@ -42,9 +42,9 @@ Color Graphic::tint() const {
 
 void Image::setFillAmount(float amount) { fillAmount_ = std::clamp(amount, 0.f, 1.f); }
 
-void Text::setText(std::string text) {
+void Text::setText(const std::string& text) {
   if (text == text_) return;
-  text_ = std::move(text);
+  text_ = text;
   parsedValid_ = false;
 }
 

@@ -87,7 +87,7 @@ class Text : public Graphic {
   bool richText = true;
 
   const std::string& text() const { return text_; }
-  void setText(std::string text);
+  void setText(const std::string& text);
   // Parsed spans (cached until the text or the rich-text flag changes).
   const RichText& parsed() const;
   // Characters shown, for the type-writer; negative shows all. The full text stays in place.

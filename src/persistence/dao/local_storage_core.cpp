@@ -13,8 +13,10 @@ std::filesystem::path FlatFilePath(const std::filesystem::path& dataDirectory, s
 
 void LogFailure(std::string_view reporter, std::string_view what, const std::filesystem::path& path,
                 std::string_view reason) {
-  engine::log::error("[" + std::string(reporter) + "] " + std::string(what) + " " + path.string() + ": " +
-                     std::string(reason));
+  std::string line;
+  line.append(1, '[').append(reporter).append("] ").append(what).append(1, ' ');
+  line.append(path.string()).append(": ").append(reason);
+  engine::log::error(line);
 }
 
 void WriteFlatFile(const std::filesystem::path& path, std::string_view text) {

@@ -1,0 +1,114 @@
+// Saving a 10,000-entity snapshot: main-thread cost of Save() and end-to-end time per save, each
+// against the same work done synchronously on one thread.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+#include "engine/core/log.hpp"
+#include "persistence/dao/threaded_local_storage_dao.hpp"
+#include "persistence/file_handling.hpp"
+#include "persistence/json/record_codec.hpp"
+#include "sample_snapshot.hpp"
+
+namespace {
+
+// The snapshot type and its maker; switch both to the level snapshot when it exists.
+using Snapshot = sample::GameState;
+constexpr int kEntities = 10000;
+Snapshot MakeRecord() { return sample::MakeSnapshot(kEntities, 1); }
+
+namespace exec = utils::separate_thread_executor::impl;
+using utils::thread_local_storage::StoragePaths;
+using utils::thread_local_storage::ThreadedLocalStorageDao;
+using utils::thread_local_storage::ThreadedStorageCore;
+
+struct Folder {
+  std::filesystem::path path = std::filesystem::temp_directory_path() /
+                               ("bulwark_bench_" + std::to_string(::getpid()) + "_" +
+                                std::to_string(std::random_device{}()));
+  Folder() { std::filesystem::create_directories(path); }
+  ~Folder() { std::filesystem::remove_all(path); }
+};
+
+struct Pipeline {
+  Folder folder;
+  exec::DefaultSeparateThreadExecutor<std::string> strings;
+  exec::DefaultSeparateThreadExecutor<std::shared_ptr<orb_utils::DataPool>> pools;
+  exec::DefaultSeparateThreadExecutor<> plain;
+  ThreadedLocalStorageDao<Snapshot> dao{strings, pools, plain, "gameState", folder.path};
+};
+
+StoragePaths PathsIn(const std::filesystem::path& dir) {
+  return {dir, dir / "gameState", dir / "gameState.new", dir / "gameState.old"};
+}
+
+std::string Serialise(const Snapshot& record) {
+  return orb_utils::json::RecordCodec<Snapshot>::Write(record,
+                                                       utils::thread_local_storage::Utils::JsonSerializerSettings);
+}
+
+void BM_SaveMainThread(benchmark::State& state) {
+  engine::log::setEcho(false);
+  Pipeline pipeline;
+  auto record = MakeRecord();
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    pipeline.dao.Save(record);
+    auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    pipeline.dao.WaitForIdle(std::chrono::seconds(30));
+  }
+}
+BENCHMARK(BM_SaveMainThread)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// What Save() would cost the frame if it serialised and wrote the record itself.
+void BM_SaveMainThread_Baseline(benchmark::State& state) {
+  Folder folder;
+  auto record = MakeRecord();
+  auto file = folder.path / "gameState";
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    auto text = Serialise(record);
+    {
+      FILE* out = std::fopen(file.c_str(), "wb");
+      std::fwrite(text.data(), 1, text.size(), out);
+      std::fclose(out);
+    }
+    auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+}
+BENCHMARK(BM_SaveMainThread_Baseline)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_SaveThroughput(benchmark::State& state) {
+  engine::log::setEcho(false);
+  Pipeline pipeline;
+  auto record = MakeRecord();
+  for (auto _ : state) {
+    pipeline.dao.Save(record);
+    pipeline.dao.WaitForIdle(std::chrono::seconds(30));
+  }
+}
+BENCHMARK(BM_SaveThroughput)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same serialise, encode, durable write and rotation, synchronously on one thread.
+void BM_SaveThroughput_Baseline(benchmark::State& state) {
+  Folder folder;
+  auto record = MakeRecord();
+  auto paths = PathsIn(folder.path);
+  orb_utils::DataPool pool;
+  for (auto _ : state) {
+    auto copy = record;
+    auto text = Serialise(copy);
+    std::memcpy(pool.Buffer.get(), text.data(), text.size());
+    pool.Position = static_cast<std::int32_t>(text.size());
+    ThreadedStorageCore::WriteRotation(paths, pool);
+  }
+}
+BENCHMARK(BM_SaveThroughput_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,111 @@
+// The container's bindings that make engine objects, and injection into engine objects.
+#include <stdexcept>
+#include <vector>
+
+#include "di/container.hpp"
+#include "di/engine_hooks.hpp"
+#include "engine/core/assets.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/instantiate.hpp"
+#include "engine/core/object_store.hpp"
+#include "engine/core/scene.hpp"
+
+namespace di {
+
+namespace {
+
+// Containers that asked for the next object tree to be injected (one shot each).
+struct Pending {
+  Container* container;
+  bool armed;
+};
+std::vector<Pending>& pending() {
+  static std::vector<Pending> list;
+  return list;
+}
+
+struct Arm {
+  explicit Arm(Container& c) { pending().push_back({&c, true}); }
+  ~Arm() { pending().pop_back(); }
+};
+
+// New roots go where the container keeps its objects.
+void place(Container& c, engine::Object& o) {
+  if (o.transform().parent()) return;
+  if (c.keepObjectsAcrossScenes()) {
+    o.dontDestroyOnLoad();
+  } else if (engine::Scene* s = c.objectScene(); s && o.scene() != s && s->isLoaded()) {
+    engine::ObjectStore::detachRoot(o);
+    engine::ObjectStore::attachRoot(o, s);
+  }
+}
+
+engine::Object* instantiateInjected(Container& c, const engine::TemplateAsset& tpl, engine::Transform* parent) {
+  engine::Object* o;
+  {
+    Arm arm(c);
+    o = engine::instantiate(tpl, parent, false);
+  }
+  place(c, *o);
+  return o;
+}
+
+}  // namespace
+
+bool detail::injectPendingTree(const std::vector<engine::Object*>& roots) {
+  auto& list = pending();
+  if (list.empty() || !list.back().armed) return false;
+  list.back().armed = false;
+  Container* c = list.back().container;
+  for (engine::Object* r : roots)
+    if (r) c->injectGameObject(*r);
+  return true;
+}
+
+void Container::injectGameObject(engine::Object& root) {
+  root.walk([this](engine::Object& o) {
+    for (auto& comp : o.components())
+      if (auto* inj = dynamic_cast<IInjectable*>(comp.get()))
+        if (!comp->destroyed()) injectInjectable(*inj, typeid(*comp));
+  });
+}
+
+engine::Object* Container::instantiatePrefab(std::string_view templatePath, engine::Transform* parent) {
+  auto tpl = engine::Engine::current().assets().loadTemplate(templatePath);
+  return instantiateInjected(*this, *tpl, parent);
+}
+
+engine::Object* Container::instantiatePrefab(const engine::TemplateAsset& tpl, engine::Transform* parent) {
+  return instantiateInjected(*this, tpl, parent);
+}
+
+namespace detail {
+
+engine::Object* newObjectForBinding(Container& c, const std::string& name) {
+  engine::Object* o = engine::Object::create(name);
+  place(c, *o);
+  // Inactive until its component is injected, so it wakes with its dependencies in place.
+  o->setActive(false);
+  return o;
+}
+
+void finishNewObject(engine::Object& o) { o.setActive(true); }
+
+engine::Object* instantiateForBinding(Container& c, const PrefabSpec& spec) {
+  std::shared_ptr<const engine::TemplateAsset> tpl = spec.asset;
+  if (!tpl) tpl = engine::Engine::current().assets().loadTemplate(spec.path);
+  engine::Object* o = instantiateInjected(c, *tpl, spec.parent);
+  if (spec.onInstantiated) spec.onInstantiated(*o);
+  o->setActive(spec.active);
+  return o;
+}
+
+void missingComponent(engine::Object* o, const PrefabSpec& spec, const std::string& component) {
+  std::string name = spec.asset ? spec.asset->assetPath() : spec.path;
+  if (o) o->destroy();
+  throw ResolveError("[Container] Template '" + name + "' has no component '" + component + "'");
+}
+
+}  // namespace detail
+
+}  // namespace di

@@ -1,0 +1,81 @@
+#include "di/debug_helpers.hpp"
+#include "di/engine_context.hpp"
+#include "di/engine_hooks.hpp"
+#include "di/log.hpp"
+#include "di/scene_context.hpp"
+#include "di/signal_bus.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/registry.hpp"
+
+namespace di {
+
+namespace {
+
+class SignalBusInstaller : public Installer {
+ public:
+  void install(Container& c) override { installSignalBus(c); }
+};
+
+void toEngineLog(log::Level level, std::string_view message) {
+  if (level == log::Level::Warning)
+    engine::log::warning(message);
+  else
+    engine::log::error(message);
+}
+
+engine::Engine*& attached() {
+  static engine::Engine* e = nullptr;
+  return e;
+}
+
+void onBeforeAwake(const std::vector<engine::Object*>& roots) {
+  if (detail::injectPendingTree(roots)) return;
+  // A scene (or plain instance) was built: start the scene contexts in it that run by themselves.
+  std::vector<SceneContext*> contexts;
+  for (engine::Object* r : roots)
+    if (r)
+      r->walk([&](engine::Object& o) {
+        for (SceneContext* c : o.getComponents<SceneContext>())
+          if (c->autoRun && !c->hasRun()) contexts.push_back(c);
+      });
+  for (SceneContext* c : contexts) c->run();
+}
+
+}  // namespace
+
+void attachToEngine(engine::Engine& e) {
+  if (attached() == &e) return;
+  attached() = &e;
+  log::setSink(&toEngineLog);
+  e.beforeAwake.subscribe(&onBeforeAwake);
+  e.shuttingDown.subscribe([] {
+    ProjectContext::reset();
+    attached() = nullptr;
+  });
+}
+
+void registerDiTypes() {
+  auto& reg = engine::ComponentRegistry::instance();
+  if (!reg.find("SceneContext")) {
+    reg.add<SceneContext>("SceneContext", [](SceneContext& c, const engine::FieldReader& r) {
+      r("autoRun", c.autoRun);
+      r("contractNames", c.contractNames);
+      c.installers = readInstallerList(r, "installers");
+      c.lateInstallers = readInstallerList(r, "lateInstallers");
+    });
+    reg.add<SceneDecoratorContext>("SceneDecoratorContext", [](SceneDecoratorContext& c, const engine::FieldReader& r) {
+      r("decoratedContractName", c.decoratedContractName);
+      c.installers = readInstallerList(r, "installers");
+      c.lateInstallers = readInstallerList(r, "lateInstallers");
+    });
+    reg.add<GuiRenderer>("GuiRenderer");
+    reg.add<GizmoRenderer>("GizmoRenderer");
+  }
+  auto& installers = InstallerRegistry::instance();
+  if (!installers.has("SignalBusInstaller")) installers.add<SignalBusInstaller>("SignalBusInstaller");
+  if (!installers.has("HelpersInstaller")) installers.add<HelpersInstaller>("HelpersInstaller");
+  if (engine::Engine::exists()) attachToEngine(engine::Engine::current());
+}
+
+}  // namespace di

@@ -1,0 +1,429 @@
+#include "engine/anim/animator.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/core/time.hpp"
+
+namespace engine::anim {
+namespace {
+
+constexpr long kMaxLoopsPerFrame = 1000;
+
+// The animators of the current engine, stepped at the animate phase.
+struct AnimSystem {
+  Engine* engine = nullptr;
+  int loopId = 0;
+  int shutdownSub = 0;
+  std::vector<Animator*> animators;
+  ~AnimSystem() {
+    engine->loop().remove(loopId);
+    engine->shuttingDown.unsubscribe(shutdownSub);
+  }
+};
+
+std::unique_ptr<AnimSystem>& slot() {
+  static std::unique_ptr<AnimSystem> s;
+  return s;
+}
+
+AnimSystem* existing() {
+  auto& s = slot();
+  if (!s || !Engine::exists() || s->engine != &Engine::current()) return nullptr;
+  return s.get();
+}
+
+AnimSystem& system() {
+  auto& s = slot();
+  if (!s || s->engine != &Engine::current()) {
+    s.reset();
+    auto sys = std::make_unique<AnimSystem>();
+    Engine& e = Engine::current();
+    sys->engine = &e;
+    sys->loopId = e.loop().add(Phase::Animate, kAnimatorUpdateOrder, [] { updateAnimators(Time::deltaTime()); },
+                               "animators");
+    sys->shutdownSub = e.shuttingDown.subscribe([] { slot().reset(); });
+    s = std::move(sys);
+  }
+  return *s;
+}
+
+}  // namespace
+
+void updateAnimators(float dt) {
+  AnimSystem* sys = existing();
+  if (!sys) return;
+  // Events may enable or disable animators; walk a copy and skip the ones that left.
+  const std::vector<Animator*> snapshot = sys->animators;
+  for (Animator* a : snapshot)
+    if (std::find(sys->animators.begin(), sys->animators.end(), a) != sys->animators.end() &&
+        a->isActiveAndEnabled())
+      a->update(dt);
+}
+
+Animator::Animator(const Animator& o) : Component(o), speed(o.speed), controller_(o.controller_), values_(o.values_) {}
+
+Animator::~Animator() {
+  if (AnimSystem* s = existing()) std::erase(s->animators, this);
+}
+
+void Animator::onEnable() {
+  auto& list = system().animators;
+  if (std::find(list.begin(), list.end(), this) == list.end()) list.push_back(this);
+  cur_ = Playing();  // the default state plays again, as on a fresh object
+  next_ = Playing();
+  inTransition_ = false;
+}
+
+void Animator::onDisable() {
+  if (AnimSystem* s = existing()) std::erase(s->animators, this);
+}
+
+void Animator::setController(std::shared_ptr<AnimatorController> c) {
+  controller_ = std::move(c);
+  values_.clear();
+  if (controller_)
+    for (const ParamDef& p : controller_->parameters) {
+      Value v;
+      v.f = p.defaultFloat;
+      v.i = p.type == ParamType::Int ? p.defaultInt : (p.type == ParamType::Bool ? int(p.defaultBool) : 0);
+      values_.push_back(v);
+    }
+  cur_ = Playing();
+  next_ = Playing();
+  inTransition_ = false;
+  ++serial_;
+}
+
+// ---- parameters ----
+
+Animator::Value* Animator::value(int id, ParamType type, const char* setter) {
+  const int i = controller_ ? controller_->findParameter(id) : -1;
+  auto warnOnce = [&](const std::string& what) {
+    if (std::find(missingWarned_.begin(), missingWarned_.end(), id) != missingWarned_.end()) return;
+    missingWarned_.push_back(id);
+    log::warning("[Animator] " + std::string(setter) + " on '" + (attached() ? object().name() : "") + "': " + what);
+  };
+  if (i < 0) {
+    warnOnce("no parameter with id " + std::to_string(id));
+    return nullptr;
+  }
+  const ParamType t = controller_->parameters[i].type;
+  const bool boolish = (t == ParamType::Bool || t == ParamType::Trigger) &&
+                       (type == ParamType::Bool || type == ParamType::Trigger);
+  if (t != type && !boolish) {
+    warnOnce("parameter '" + controller_->parameters[i].name + "' is of another type");
+    return nullptr;
+  }
+  return &values_[i];
+}
+
+const Animator::Value* Animator::value(int id) const {
+  const int i = controller_ ? controller_->findParameter(id) : -1;
+  return i < 0 ? nullptr : &values_[i];
+}
+
+void Animator::setFloat(int id, float v) {
+  if (Value* p = value(id, ParamType::Float, "setFloat")) p->f = v;
+}
+void Animator::setInteger(int id, int v) {
+  if (Value* p = value(id, ParamType::Int, "setInteger")) p->i = v;
+}
+void Animator::setBool(int id, bool v) {
+  if (Value* p = value(id, ParamType::Bool, "setBool")) p->i = v;
+}
+void Animator::setTrigger(int id) {
+  if (Value* p = value(id, ParamType::Trigger, "setTrigger")) p->i = 1;
+}
+void Animator::resetTrigger(int id) {
+  if (Value* p = value(id, ParamType::Trigger, "resetTrigger")) p->i = 0;
+}
+float Animator::getFloat(int id) const {
+  const Value* v = value(id);
+  return v ? v->f : 0.f;
+}
+int Animator::getInteger(int id) const {
+  const Value* v = value(id);
+  return v ? v->i : 0;
+}
+bool Animator::getBool(int id) const {
+  const Value* v = value(id);
+  return v && v->i != 0;
+}
+bool Animator::hasParameter(int id) const { return value(id) != nullptr; }
+
+// ---- states ----
+
+std::string Animator::currentStateName() const {
+  return controller_ && cur_.state >= 0 ? controller_->states[cur_.state].name : std::string();
+}
+
+std::string Animator::nextStateName() const {
+  return controller_ && inTransition_ ? controller_->states[next_.state].name : std::string();
+}
+
+double Animator::clipLength(const Playing& p) const {
+  const auto& clip = controller_->states[p.state].clip;
+  const double len = clip ? clip->length : 1.0;
+  return std::max(len, 1e-4);
+}
+
+float Animator::normalizedTime() const {
+  if (!controller_ || cur_.state < 0) return 0.f;
+  return static_cast<float>(cur_.time / clipLength(cur_));
+}
+
+double Animator::stateSpeed(const Playing& p) const {
+  const StateDef& s = controller_->states[p.state];
+  double v = double(s.speed) * speed;
+  if (s.speedParameter >= 0) v *= values_[s.speedParameter].f;
+  return std::max(v, 0.0);  // clips do not play backwards
+}
+
+void Animator::enter(Playing& p, int state, double time) {
+  p.state = state;
+  p.time = time;
+  p.fresh = true;
+  p.targets.clear();
+  const auto& clip = controller_->states[state].clip;
+  if (!clip) return;
+  for (const ClipTrack& track : clip->tracks) {
+    Transform* t = track.path.empty() ? &transform() : transform().find(track.path);
+    p.targets.emplace_back(t ? &t->object() : nullptr);
+  }
+}
+
+bool Animator::play(std::string_view state, float normalizedTime) {
+  const int i = controller_ ? controller_->findState(state) : -1;
+  if (i < 0) {
+    log::warning("[Animator] '" + (attached() ? object().name() : "") + "' has no state '" + std::string(state) + "'");
+    return false;
+  }
+  inTransition_ = false;
+  enter(cur_, i, 0);
+  cur_.time = double(normalizedTime) * clipLength(cur_);
+  ++serial_;
+  return true;
+}
+
+bool Animator::conditionsHold(const TransitionDef& t) const {
+  for (const Condition& c : t.conditions) {
+    const ParamDef& p = controller_->parameters[c.parameter];
+    const Value& v = values_[c.parameter];
+    const double x = p.type == ParamType::Float ? double(v.f) : double(v.i);
+    bool ok = false;
+    switch (c.mode) {
+      case ConditionMode::If: ok = v.i != 0; break;
+      case ConditionMode::IfNot: ok = v.i == 0; break;
+      case ConditionMode::Equals: ok = x == double(c.threshold); break;
+      case ConditionMode::NotEquals: ok = x != double(c.threshold); break;
+      case ConditionMode::Greater: ok = x > double(c.threshold); break;
+      case ConditionMode::Less: ok = x < double(c.threshold); break;
+    }
+    if (!ok) return false;
+  }
+  return true;
+}
+
+void Animator::consumeTriggers(const TransitionDef& t) {
+  for (const Condition& c : t.conditions)
+    if (controller_->parameters[c.parameter].type == ParamType::Trigger) values_[c.parameter].i = 0;
+}
+
+void Animator::startTransition(const TransitionDef& t) {
+  consumeTriggers(t);
+  enter(next_, t.to, 0);
+  inTransition_ = true;
+  transElapsed_ = 0;
+  transDuration_ = t.duration;
+  ++serial_;  // the outgoing clip fires no more events
+}
+
+void Animator::advanceTransition(double dt) {
+  cur_.time += dt * stateSpeed(cur_);
+  const double from = next_.time, to = from + dt * stateSpeed(next_);
+  const bool inclusive = next_.fresh;
+  next_.time = to;
+  next_.fresh = false;
+  transElapsed_ += dt;
+  if (transElapsed_ >= transDuration_) {
+    cur_ = std::move(next_);
+    next_ = Playing();
+    inTransition_ = false;
+    ++serial_;
+    fireEvents(cur_, from, to, inclusive);
+    return;
+  }
+  fireEvents(next_, from, to, inclusive);
+}
+
+int Animator::findExitTransition(double t0, double t1, bool fresh, double& crossing) const {
+  int best = -1;
+  const double len = clipLength(cur_);
+  const auto& clip = controller_->states[cur_.state].clip;
+  const bool loops = clip && clip->loop;
+  for (size_t i = 0; i < controller_->transitions.size(); ++i) {
+    const TransitionDef& t = controller_->transitions[i];
+    if (!t.hasExitTime || t.from != cur_.state) continue;
+    const double e = double(t.exitTime) * len;
+    double c;
+    if (loops && t.exitTime < 1.f) {
+      // Checked once per loop, at the exit time of that loop.
+      double k = std::max(0.0, std::floor((t0 - e) / len) + 1);
+      if (fresh && k > 0 && e + (k - 1) * len >= t0) k -= 1;
+      c = e + k * len;
+    } else {
+      // Once the exit time is reached, the transition waits for its conditions.
+      c = std::max(e, t0);
+    }
+    if (c > t1 || (best >= 0 && c >= crossing)) continue;
+    if (!conditionsHold(t)) continue;
+    best = static_cast<int>(i);
+    crossing = c;
+  }
+  return best;
+}
+
+void Animator::update(float dtf) {
+  if (!controller_ || controller_->states.empty()) return;
+  const double dt = std::max(0.0, double(dtf));
+  if (cur_.state < 0) {
+    enter(cur_, controller_->defaultState, 0);
+    ++serial_;
+  }
+  if (!inTransition_) {
+    for (const TransitionDef& t : controller_->transitions) {
+      if (t.hasExitTime && t.from != kAnyState) continue;
+      if (t.from != kAnyState && t.from != cur_.state) continue;
+      if (t.from == kAnyState && t.to == cur_.state && !t.canTransitionToSelf) continue;
+      if (!conditionsHold(t)) continue;
+      startTransition(t);
+      break;
+    }
+  }
+  if (inTransition_) {
+    advanceTransition(dt);
+    apply(inTransition_);
+    return;
+  }
+  const double sp = stateSpeed(cur_);
+  const double t0 = cur_.time, t1 = t0 + dt * sp;
+  const bool fresh = cur_.fresh;
+  double te = 0;
+  const int ti = findExitTransition(t0, t1, fresh, te);
+  if (ti >= 0) {
+    cur_.time = te;
+    cur_.fresh = false;
+    if (!fireEvents(cur_, t0, te, fresh)) {
+      apply(inTransition_);
+      return;
+    }
+    startTransition(controller_->transitions[ti]);
+    advanceTransition(t1 > t0 ? dt * (t1 - te) / (t1 - t0) : dt);
+  } else {
+    cur_.time = t1;
+    cur_.fresh = false;
+    fireEvents(cur_, t0, t1, fresh);
+  }
+  if (isActiveAndEnabled()) apply(inTransition_);
+}
+
+// ---- events ----
+
+bool Animator::fireEvents(Playing& p, double from, double to, bool inclusiveFrom) {
+  const auto& clip = controller_->states[p.state].clip;
+  if (!clip || clip->events.empty() || to < from) return true;
+  const uint64_t serial = serial_;
+  auto due = [&](double at) { return (at > from || (inclusiveFrom && at >= from)) && at <= to; };
+  auto fire = [&](const ClipEvent& e) {
+    send(e, *clip);
+    return serial_ == serial && isActiveAndEnabled();
+  };
+  const double len = clip->length;
+  if (clip->loop && len > 0) {
+    long k0 = static_cast<long>(std::floor(from / len));
+    const long k1 = static_cast<long>(std::floor(to / len));
+    k0 = std::max(k0, k1 - kMaxLoopsPerFrame);
+    for (long k = k0; k <= k1; ++k)
+      for (const ClipEvent& e : clip->events)
+        if (due(double(k) * len + e.time) && !fire(e)) return false;
+  } else {
+    for (const ClipEvent& e : clip->events)
+      if (due(e.time) && !fire(e)) return false;
+  }
+  return true;
+}
+
+void Animator::send(const ClipEvent& e, const AnimationClip& clip) {
+  const std::string clipName = clip.name.empty() ? clip.assetPath() : clip.name;
+  int handled = 0;
+  try {
+    handled = ComponentRegistry::instance().sendMessage(object(), e.function, e.argument);
+  } catch (const std::exception& ex) {
+    log::error("[Animator] Event '" + e.function + "' of clip '" + clipName + "' on '" + object().name() +
+               "' failed: " + ex.what());
+    return;
+  }
+  if (handled == 0 && !e.reportedMissing) {
+    e.reportedMissing = true;
+    log::warning("[Animator] No behaviour on '" + object().name() + "' has the operation '" + e.function +
+                 "' that an event of clip '" + clipName + "' calls");
+  }
+}
+
+// ---- pose ----
+
+void Animator::apply(bool blending) {
+  const AnimationClip* a = controller_->states[cur_.state].clip.get();
+  if (!blending) {
+    if (!a) return;
+    const float t = a->localTime(cur_.time);
+    for (size_t i = 0; i < a->tracks.size() && i < cur_.targets.size(); ++i) {
+      Object* o = cur_.targets[i].get();
+      if (!o) continue;
+      const ClipTrack& track = a->tracks[i];
+      Transform& tr = o->transform();
+      Vec3 p = tr.localPosition(), s = tr.localScale();
+      Quat r = tr.localRotation();
+      track.sample(t, p, r, s, track.animatesEulerPartly() ? tr.localEulerAngles() : Vec3(0.f));
+      if (track.mask & 0b111) tr.setLocalPosition(p);
+      if (track.mask & (0b1111111 << 3)) tr.setLocalRotation(r);
+      if (track.mask & (0b111 << 10)) tr.setLocalScale(s);
+    }
+    return;
+  }
+  const AnimationClip* b = controller_->states[next_.state].clip.get();
+  blend_.clear();
+  auto gather = [&](const AnimationClip* clip, const Playing& p, int side) {
+    if (!clip) return;
+    const float t = clip->localTime(p.time);
+    for (size_t i = 0; i < clip->tracks.size() && i < p.targets.size(); ++i) {
+      Object* o = p.targets[i].get();
+      if (!o) continue;
+      Transform* tr = &o->transform();
+      auto it = std::find_if(blend_.begin(), blend_.end(), [tr](const Blend& x) { return x.t == tr; });
+      if (it == blend_.end()) {
+        Blend x{tr, {tr->localPosition(), tr->localPosition()}, {tr->localRotation(), tr->localRotation()},
+                {tr->localScale(), tr->localScale()}};
+        blend_.push_back(x);
+        it = blend_.end() - 1;
+      }
+      const ClipTrack& track = clip->tracks[i];
+      track.sample(t, it->p[side], it->r[side], it->s[side],
+                   track.animatesEulerPartly() ? tr->localEulerAngles() : Vec3(0.f));
+    }
+  };
+  gather(a, cur_, 0);
+  gather(b, next_, 1);
+  const float w = transDuration_ > 0 ? static_cast<float>(std::clamp(transElapsed_ / transDuration_, 0.0, 1.0)) : 1.f;
+  for (const Blend& x : blend_) {
+    x.t->setLocalPosition(glm::mix(x.p[0], x.p[1], w));
+    x.t->setLocalRotation(math::slerp(x.r[0], x.r[1], w));
+    x.t->setLocalScale(glm::mix(x.s[0], x.s[1], w));
+  }
+}
+
+}  // namespace engine::anim

@@ -1,0 +1,114 @@
+#pragma once
+// Plays an animator controller on its object: parameters, states, transitions with blends,
+// clip curves on child transforms and clip events sent to the object's behaviours.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/anim/animator_controller.hpp"
+#include "engine/core/object.hpp"
+
+namespace engine::anim {
+
+// Frame order inside the animate phase.
+constexpr int kAnimatorUpdateOrder = 100;
+
+class Animator : public Component {
+ public:
+  Animator() = default;
+  Animator(const Animator& other);  // controller, speed and parameter values
+  ~Animator() override;
+
+  float speed = 1.f;  // multiplies every state's speed
+
+  const std::shared_ptr<AnimatorController>& controller() const { return controller_; }
+  // Sets the controller; parameters take their defaults and the default state plays next update.
+  void setController(std::shared_ptr<AnimatorController> controller);
+
+  static constexpr int stringToHash(std::string_view name) { return anim::stringToHash(name); }
+  void setFloat(int id, float value);
+  void setFloat(std::string_view name, float value) { setFloat(stringToHash(name), value); }
+  void setInteger(int id, int value);
+  void setInteger(std::string_view name, int value) { setInteger(stringToHash(name), value); }
+  void setBool(int id, bool value);
+  void setBool(std::string_view name, bool value) { setBool(stringToHash(name), value); }
+  void setTrigger(int id);
+  void setTrigger(std::string_view name) { setTrigger(stringToHash(name)); }
+  void resetTrigger(int id);
+  void resetTrigger(std::string_view name) { resetTrigger(stringToHash(name)); }
+  float getFloat(int id) const;
+  int getInteger(int id) const;
+  bool getBool(int id) const;  // bools and triggers
+  float getFloat(std::string_view name) const { return getFloat(stringToHash(name)); }
+  int getInteger(std::string_view name) const { return getInteger(stringToHash(name)); }
+  bool getBool(std::string_view name) const { return getBool(stringToHash(name)); }
+  bool hasParameter(int id) const;
+
+  // Jumps to a state at once (no blend); false when there is no such state.
+  bool play(std::string_view state, float normalizedTime = 0.f);
+  int currentState() const { return cur_.state; }
+  std::string currentStateName() const;
+  bool isInTransition() const { return inTransition_; }
+  std::string nextStateName() const;
+  // Time of the current state in clip lengths (grows past 1 for clips that do not loop).
+  float normalizedTime() const;
+
+  // Advances by `dt` seconds (the animator system calls it at the animate phase).
+  void update(float dt);
+
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  struct Playing {
+    int state = -1;
+    double time = 0;     // seconds of clip time since the state was entered
+    bool fresh = true;   // nothing played yet: events at the entry time are still due
+    std::vector<WeakRef<Object>> targets;  // per clip track
+  };
+  struct Value {
+    float f = 0.f;
+    int i = 0;
+  };
+
+  Value* value(int id, ParamType type, const char* setter);
+  const Value* value(int id) const;
+  void enter(Playing& p, int state, double time);
+  double stateSpeed(const Playing& p) const;
+  double clipLength(const Playing& p) const;
+  bool conditionsHold(const TransitionDef& t) const;
+  void consumeTriggers(const TransitionDef& t);
+  void startTransition(const TransitionDef& t);
+  void advanceTransition(double dt);
+  // Fires the events of p's clip in (from, to] (or [from, to] while fresh); false when a fired event
+  // changed the state or disabled the animator, so the rest must not fire.
+  bool fireEvents(Playing& p, double from, double to, bool inclusiveFrom);
+  void send(const ClipEvent& e, const AnimationClip& clip);
+  void apply(bool blend);
+  int findExitTransition(double t0, double t1, bool fresh, double& crossing) const;
+
+  std::shared_ptr<AnimatorController> controller_;
+  std::vector<Value> values_;
+  Playing cur_, next_;
+  bool inTransition_ = false;
+  double transElapsed_ = 0, transDuration_ = 0;
+  uint64_t serial_ = 0;  // bumped whenever the current state changes
+  std::vector<int> missingWarned_;
+  struct Blend {
+    Transform* t;
+    Vec3 p[2];
+    Quat r[2];
+    Vec3 s[2];
+  };
+  std::vector<Blend> blend_;
+};
+
+// Steps every enabled animator of the current engine (what the animate phase runs at order 100).
+void updateAnimators(float dt);
+
+// Registers Animator and the AnimationClip and AnimatorController assets (idempotent).
+void registerAnimTypes();
+
+}  // namespace engine::anim

@@ -1,0 +1,51 @@
+#pragma once
+// The frame's drawing: the sun's shadow map, each camera in depth order (clear, meshes, particles,
+// its canvases), then the overlay canvases. Needs a current GL 3.3 context.
+#include <memory>
+
+#include "engine/render/particle_pass.hpp"
+#include "engine/render/scene_pass.hpp"
+#include "engine/render/ui/ui_pass.hpp"
+
+namespace engine::render {
+
+struct RenderStats {
+  int drawCalls = 0;
+  size_t meshes = 0;
+  size_t particles = 0;
+  size_t uiNodes = 0;
+  int cameras = 0;
+};
+
+class Renderer {
+ public:
+  Renderer();  // throws std::runtime_error (shaders, fonts)
+  ~Renderer();
+
+  void render(int width, int height);
+  const RenderStats& stats() const { return stats_; }
+
+  // Benchmark baseline: captures the last frame's triangles, then draws them with the same passes and
+  // shaders in one call per pass.
+  void captureBaseline();
+  void renderBaseline(int width, int height);
+
+  ScenePass& scene() { return *scene_; }
+  UiPass& ui() { return *ui_; }
+  float shadowDistance = 40.f;
+  bool debugDraw = false;  // debug-draw lines and labels (when the core offers them)
+
+ private:
+  bool setupFor(Camera& camera, int width, int height, ViewSetup& out);
+
+  std::unique_ptr<ScenePass> scene_;
+  std::unique_ptr<ParticlePass> particles_;
+  std::unique_ptr<UiPass> ui_;
+  RenderStats stats_;
+  ViewSetup lastSetup_;
+  bool lastShadows_ = false;
+  struct Baseline;
+  std::unique_ptr<Baseline> baseline_;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,36 @@
+#pragma once
+// Draws the UI toolkit's draw list: images (colour, sprite, sliced, filled, both) and texts, with group
+// alpha and clip rects applied, camera canvases after their camera, overlays last.
+#include <memory>
+
+#include "engine/core/camera.hpp"
+#include "engine/render/ui/painter.hpp"
+#include "engine/render/ui/text_cache.hpp"
+#include "engine/render/ui/textures.hpp"
+#include "engine/ui/draw_list.hpp"
+
+namespace engine::render {
+
+class UiPass {
+ public:
+  UiPass();
+  // Walks the canvases once per frame.
+  void snapshot();
+  // Draws the layers of `camera` (null: the overlays); returns draw calls.
+  int render(Camera* camera, int screenWidth, int screenHeight);
+  size_t nodeCount() const { return list_.itemCount(); }
+  UiPainter& painter() { return painter_; }
+  TextCache& text() { return *text_; }
+  TextureStore& textures() { return textures_; }
+
+ private:
+  void drawImage(const ui::DrawItem& item);
+  void drawText(const ui::DrawItem& item);
+
+  TextureStore textures_;
+  std::unique_ptr<TextCache> text_;
+  UiPainter painter_;
+  ui::DrawList list_;
+};
+
+}  // namespace engine::render

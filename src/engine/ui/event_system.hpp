@@ -1,0 +1,81 @@
+#pragma once
+// The event system: pointers (several at once, each by id, in screen pixels), selection, and move /
+// submit / cancel to the selected object. The input module feeds it from engine::Input each frame;
+// tests can call the process functions directly.
+//
+// Pointer rules: down goes to the first down handler up from the hit object (or a click handler);
+// up and drag go to the objects that took the down wherever the pointer is; a click counts only when
+// released over the object that took the down; a drag begins once the pointer moved past the threshold.
+#include <map>
+#include <vector>
+
+#include "engine/core/object.hpp"
+#include "engine/ui/event_data.hpp"
+
+namespace engine::ui {
+
+class EventSystem : public Component {
+ public:
+  EventSystem() = default;
+  EventSystem(const EventSystem& o)
+      : Component(o), pixelDragThreshold(o.pixelDragThreshold), firstSelected(o.firstSelected),
+        sendNavigationEvents(o.sendNavigationEvents) {}
+  float pixelDragThreshold = 10.f;  // screen pixels
+  WeakRef<Object> firstSelected;
+  bool sendNavigationEvents = true;
+  Object* firstSelectedRead = nullptr;  // as read from a file
+
+  // The most recently enabled event system (null if none).
+  static EventSystem* current();
+
+  Object* currentSelectedGameObject() const { return selected_.get(); }
+  void setSelectedGameObject(Object* o);
+  bool alreadySelecting() const { return selecting_; }
+
+  // Every enabled ray caster's hits at data.position, front to back.
+  void raycastAll(const PointerEventData& data, std::vector<RaycastResult>& results);
+
+  // One pointer's state this frame: position, pressed this frame, released this frame.
+  void processPointer(int pointerId, Vec2 position, bool pressed, bool released);
+  void sendMove(MoveDirection dir);
+  void sendSubmit();
+  void sendCancel();
+
+  // Pointer data by id (null if the pointer is unknown).
+  const PointerEventData* pointer(int id) const;
+  bool isPointerOverGameObject(int id = 0) const;
+  // Forgets every pointer (exits are sent).
+  void resetPointers();
+
+  void onEnable() override;
+  void onDisable() override;
+  void start() override;
+
+ private:
+  void press(PointerEventData& d, Object* current);
+  void release(PointerEventData& d, Object* current);
+  void drag(PointerEventData& d);
+  void enterExit(PointerEventData& d, Object* newEnter);
+
+  WeakRef<Object> selected_;
+  bool selecting_ = false;
+  std::map<int, PointerEventData> pointers_;
+  std::vector<RaycastResult> hits_;
+};
+
+// Reads engine::Input at Phase::Input order 100 and drives the event system on the same object
+// (or the current one): pointers, arrow keys to move, Enter to submit, Escape to cancel.
+class InputModule : public Component {
+ public:
+  InputModule() = default;
+  InputModule(const InputModule& o) : Component(o) {}
+  static constexpr int kOrder = 100;
+  void process();
+  void onEnable() override;
+  void onDisable() override;
+
+ private:
+  int loopId_ = 0;
+};
+
+}  // namespace engine::ui

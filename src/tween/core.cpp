@@ -1,0 +1,218 @@
+#include "tween/core.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <limits>
+#include <string>
+
+#include "engine/core/log.hpp"
+#include "tween/manager.hpp"
+#include "tween/tweener.hpp"
+
+namespace tween::detail {
+
+void warn(std::string_view message) { engine::log::warning(message); }
+
+Core::Core(Kind k) : easeFn(easeFunction(kDefaultEase)), kind(k) {}
+Core::~Core() = default;
+
+bool Core::targetGone() const { return linked && link.expired(); }
+
+float Core::eased(int loop, float pos) const {
+  float t = duration > 0.f ? pos / duration : 1.f;
+  t = t < 0.f ? 0.f : (t > 1.f ? 1.f : t);
+  if (loopType == LoopType::Yoyo && (loop & 1)) t = 1.f - t;
+  return easeFn(t, easeA, easeP);
+}
+
+float Core::span() const { return delay + duration * static_cast<float>(loops < 0 ? 1 : std::max(loops, 1)); }
+
+Callbacks& Core::callbacks() {
+  if (!cb) cb = std::make_unique<Callbacks>();
+  return *cb;
+}
+
+void Core::fire(std::function<void()> Callbacks::*which) {
+  if (!cb || !((*cb).*which)) return;
+  auto f = (*cb).*which;  // the callback may replace itself
+  try {
+    f();
+  } catch (const std::exception& e) {
+    engine::log::error(std::string("[tween] A tween callback threw: ") + e.what());
+  } catch (...) {
+    engine::log::error("[tween] A tween callback threw an unknown exception");
+  }
+}
+
+void Core::applyAny(int loop, float pos) {
+  if (kind == Kind::Float)
+    static_cast<Tweener<float>*>(this)->Tweener<float>::applyAt(loop, pos);
+  else
+    applyAt(loop, pos);
+}
+
+void Core::resetToStart() {
+  if (started) applyAt(0, 0.f);
+}
+
+bool Core::makeFrom(bool) { return false; }
+
+bool Core::begin() {
+  if (targetGone()) {
+    kill(false);
+    return false;
+  }
+  if (!started) {
+    started = true;
+    readStart();
+  }
+  if (!startFired) {
+    startFired = true;
+    fire(&Callbacks::onStart);
+  }
+  return active;
+}
+
+void Core::finish() {
+  complete = true;
+  fire(&Callbacks::onComplete);
+  if (!active) return;
+  if (autoKill)
+    kill(false);
+  else
+    playing = false;
+}
+
+void Core::advance(float dt) {
+  if (!delayDone) {
+    delayElapsed += dt;
+    if (delayElapsed < delay - kTimeEpsilon) return;
+    dt = std::max(0.f, delayElapsed - delay);
+    delayElapsed = delay;
+    delayDone = true;
+    if (!begin()) return;
+  } else if (!startFired) {
+    if (!begin()) return;
+  }
+  if (linked && link.expired()) {
+    kill(false);
+    return;
+  }
+  position += dt;
+  while (position >= duration - kTimeEpsilon) {
+    if (duration <= 0.f || (loops >= 0 && completedLoops + 1 >= std::max(loops, 1))) {
+      completedLoops = lastLoop();
+      position = duration;
+      applyAny(completedLoops, duration);
+      fire(&Callbacks::onUpdate);
+      if (!active) return;
+      finish();
+      return;
+    }
+    position = std::max(0.f, position - duration);
+    ++completedLoops;
+    fire(&Callbacks::onStepComplete);
+    if (!active || !playing) return;
+  }
+  applyAny(completedLoops, position);
+  if (cb) fire(&Callbacks::onUpdate);
+}
+
+void Core::gotoLocal(float t) {
+  if (!active || targetGone()) return;
+  if (t < delay) {
+    if (started) applyAt(0, 0.f);
+    complete = false;
+    return;
+  }
+  delayDone = true;
+  if (!begin()) return;
+  float local = t - delay;
+  int count = loops < 0 ? 1 : std::max(loops, 1);
+  float full = duration * static_cast<float>(count);
+  if (duration <= 0.f || local >= full - kTimeEpsilon) {
+    completedLoops = count - 1;
+    position = duration;
+    applyAt(completedLoops, duration);
+    fire(&Callbacks::onUpdate);
+    if (!complete) {
+      complete = true;
+      fire(&Callbacks::onComplete);
+    }
+    return;
+  }
+  complete = false;
+  completedLoops = std::min(static_cast<int>(local / duration), count - 1);
+  position = local - duration * static_cast<float>(completedLoops);
+  applyAt(completedLoops, position);
+  fire(&Callbacks::onUpdate);
+}
+
+void Core::gotoTime(float t, bool andPlay) {
+  if (!active) return;
+  if (!delayDone) {
+    delayDone = true;
+    delayElapsed = delay;
+  }
+  if (!begin()) return;
+  t = std::max(0.f, t);
+  bool endless = loops < 0;
+  float full = endless ? std::numeric_limits<float>::infinity() : duration * static_cast<float>(std::max(loops, 1));
+  if (duration <= 0.f || t >= full - kTimeEpsilon) {
+    completedLoops = lastLoop();
+    position = duration;
+    applyAt(completedLoops, duration);
+    if (!complete) finish();
+    return;
+  }
+  complete = false;
+  completedLoops = static_cast<int>(t / duration);
+  position = t - duration * static_cast<float>(completedLoops);
+  applyAt(completedLoops, position);
+  playing = andPlay;
+}
+
+void Core::completeNow() {
+  if (!active || complete) return;
+  if (!delayDone) {
+    delayDone = true;
+    delayElapsed = delay;
+  }
+  if (!begin()) return;
+  completedLoops = lastLoop();
+  position = duration;
+  applyAt(completedLoops, duration);
+  finish();
+}
+
+void Core::kill(bool completeFirst) {
+  if (!active) return;
+  if (completeFirst && !complete) {
+    completeNow();
+    if (!active) return;
+  }
+  active = false;
+  playing = false;
+  killChildren();
+  fire(&Callbacks::onKill);
+  Manager::get().retire(this);
+}
+
+void Core::rewind(bool includeDelay) {
+  if (!active) return;
+  resetToStart();
+  completedLoops = 0;
+  position = 0.f;
+  complete = false;
+  playing = false;
+  if (includeDelay) {
+    delayDone = false;
+    delayElapsed = 0.f;
+  } else {
+    delayDone = true;
+    delayElapsed = delay;
+  }
+}
+
+}  // namespace tween::detail

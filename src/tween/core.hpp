@@ -1,0 +1,108 @@
+#pragma once
+// Internals shared by tweens and sequences: the timing state machine every tween runs on.
+// Public code uses tween.hpp; this header is for the library and its helper targets.
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "tween/ease.hpp"
+
+namespace engine {
+struct LifeToken;
+}
+
+namespace tween {
+
+enum class LoopType : int { Restart = 0, Yoyo = 1, Incremental = 2 };
+
+namespace detail {
+
+constexpr float kTimeEpsilon = 1e-5f;
+
+enum class Kind : uint8_t { Float, Value, Sequence };
+
+struct Callbacks {
+  std::function<void()> onStart, onUpdate, onStepComplete, onComplete, onKill;
+};
+
+class SequenceCore;
+
+class Core {
+ public:
+  explicit Core(Kind k);
+  virtual ~Core();
+  Core(const Core&) = delete;
+  Core& operator=(const Core&) = delete;
+
+  // Hot state, read every frame.
+  float duration = 0.f;
+  float position = 0.f;  // time inside the current loop
+  float delay = 0.f;
+  float delayElapsed = 0.f;
+  float timeScale = 1.f;
+  int loops = 1;  // -1: endless
+  int completedLoops = 0;
+  EaseFn easeFn = nullptr;
+  float easeA = kUnsetParam, easeP = kUnsetParam;
+  Kind kind;
+  LoopType loopType = LoopType::Restart;
+  bool active = true;
+  bool playing = true;
+  bool delayDone = false;
+  bool started = false;  // start values read
+  bool startFired = false;
+  bool complete = false;
+  bool autoKill = true;
+  bool unscaled = false;
+  bool nested = false;
+  bool linked = false;
+  bool relative = false;
+  int64_t bornFrame = 0;
+  uint32_t slot = 0;
+
+  // Cold state.
+  std::weak_ptr<engine::LifeToken> link;
+  const void* target = nullptr;
+  std::unique_ptr<Callbacks> cb;
+  SequenceCore* parent = nullptr;
+
+  // Reads the start values (after the delay). Tweens of a destroyed target never get here.
+  virtual void readStart() {}
+  // Writes the value for loop `loop` at `pos` seconds into it.
+  virtual void applyAt(int loop, float pos) = 0;
+  // Back to the state before the first frame (start values written if they were read).
+  virtual void resetToStart();
+  // Makes a from-tween (the current value becomes the end, the end value the start).
+  virtual bool makeFrom(bool relativeFrom);
+  // Kills nested tweens with their sequence.
+  virtual void killChildren() {}
+
+  bool targetGone() const;
+  float eased(int loop, float pos) const;  // eased progress for loop and position
+  int lastLoop() const { return loops < 0 ? completedLoops : (loops > 0 ? loops - 1 : 0); }
+  float span() const;  // delay plus every loop (one loop when endless)
+
+  // Top-level step by `dt` seconds (already scaled).
+  void advance(float dt);
+  // Nested: puts the tween at local time `t` (delay included) of its parent's timeline.
+  void gotoLocal(float t);
+  // Control.
+  void gotoTime(float t, bool andPlay);  // t: time since the delay, loops included
+  void completeNow();
+  void kill(bool completeFirst);
+  void rewind(bool includeDelay);
+
+  Callbacks& callbacks();
+  void fire(std::function<void()> Callbacks::*which);
+  void applyAny(int loop, float pos);  // applyAt without the virtual call for float tweens
+
+ private:
+  bool begin();   // false when killed meanwhile
+  void finish();  // reached the end
+};
+
+void warn(std::string_view message);
+
+}  // namespace detail
+}  // namespace tween

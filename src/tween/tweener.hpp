@@ -1,0 +1,135 @@
+#pragma once
+// Value tweens: a getter, a setter and the arithmetic of the value type.
+#include <functional>
+#include <utility>
+
+#include "engine/core/math.hpp"
+#include "tween/core.hpp"
+#include "tween/manager.hpp"
+
+namespace tween {
+
+template <class V>
+struct ValueTraits;  // add, sub, lerp(start, change, end, e), step(start, change, loops)
+
+template <class V>
+struct LinearTraits {
+  static V add(const V& a, const V& b) { return a + b; }
+  static V sub(const V& a, const V& b) { return a - b; }
+  static V lerp(const V& s, const V& change, const V&, float e) { return s + change * e; }
+  static V step(const V& s, const V& change, int n) { return s + change * static_cast<float>(n); }
+};
+template <> struct ValueTraits<float> : LinearTraits<float> {};
+template <> struct ValueTraits<engine::Vec2> : LinearTraits<engine::Vec2> {};
+template <> struct ValueTraits<engine::Vec3> : LinearTraits<engine::Vec3> {};
+template <> struct ValueTraits<engine::Vec4> : LinearTraits<engine::Vec4> {};
+
+template <>
+struct ValueTraits<engine::Color> {
+  using C = engine::Color;
+  static C add(const C& a, const C& b) { return {a.r + b.r, a.g + b.g, a.b + b.b, a.a + b.a}; }
+  static C sub(const C& a, const C& b) { return {a.r - b.r, a.g - b.g, a.b - b.b, a.a - b.a}; }
+  static C lerp(const C& s, const C& c, const C&, float e) {
+    return {s.r + c.r * e, s.g + c.g * e, s.b + c.b * e, s.a + c.a * e};
+  }
+  static C step(const C& s, const C& c, int n) {
+    float k = static_cast<float>(n);
+    return {s.r + c.r * k, s.g + c.g * k, s.b + c.b * k, s.a + c.a * k};
+  }
+};
+
+// Rotations: relative means "turned further by", interpolation takes the shorter arc.
+template <>
+struct ValueTraits<engine::Quat> {
+  using Q = engine::Quat;
+  static Q add(const Q& a, const Q& b) { return a * b; }
+  static Q sub(const Q& a, const Q& b) { return glm::inverse(a) * b; }
+  static Q lerp(const Q& s, const Q&, const Q& end, float e) { return engine::math::slerp(s, end, e); }
+  static Q step(const Q& s, const Q& change, int n) {
+    Q r = s;
+    for (int i = 0; i < n; ++i) r = r * change;
+    return r;
+  }
+};
+
+namespace detail {
+
+template <class V>
+class Tweener final : public Core {
+ public:
+  using Traits = ValueTraits<V>;
+  Tweener(std::function<V()> g, std::function<void(const V&)> s, const V& end, float dur)
+      : Core(std::is_same_v<V, float> ? Kind::Float : Kind::Value),
+        getter(std::move(g)), setter(std::move(s)), endInput(end) {
+    duration = dur > 0.f ? dur : 0.f;
+  }
+
+  std::function<V()> getter;
+  std::function<void(const V&)> setter;
+  V endInput;
+  V startV{}, endV{}, changeV{};
+  bool fromMode = false;
+
+  void readStart() override {
+    if (!fromMode) {
+      startV = getter();
+      endV = relative ? Traits::add(startV, endInput) : endInput;
+    }
+    changeV = Traits::sub(endV, startV);
+  }
+
+  void applyAt(int loop, float pos) override { write(eased(loop, pos), loop); }
+
+  void write(float e, int loop) {
+    if (loopType == LoopType::Incremental && loop > 0) {
+      V base = Traits::step(startV, changeV, loop);
+      setter(Traits::lerp(base, changeV, Traits::add(base, changeV), e));
+    } else {
+      setter(Traits::lerp(startV, changeV, endV, e));
+    }
+  }
+
+  bool makeFrom(bool relativeFrom) override {
+    V current = getter();
+    startV = relativeFrom ? Traits::add(current, endInput) : endInput;
+    endV = current;
+    fromMode = true;
+    started = true;
+    changeV = Traits::sub(endV, startV);
+    setter(startV);
+    return true;
+  }
+};
+
+// A tween whose value logic is given as functions (rotation modes, punches, helpers).
+class CustomTweener final : public Core {
+ public:
+  CustomTweener(std::function<void()> begin, std::function<void(float e, int loop)> apply, float dur)
+      : Core(Kind::Value), begin_(std::move(begin)), apply_(std::move(apply)) {
+    duration = dur > 0.f ? dur : 0.f;
+  }
+  void readStart() override {
+    if (begin_) begin_();
+  }
+  void applyAt(int loop, float pos) override { apply_(eased(loop, pos), loop); }
+
+ private:
+  std::function<void()> begin_;
+  std::function<void(float, int)> apply_;
+};
+
+}  // namespace detail
+
+template <class V>
+Tween to(std::type_identity_t<std::function<V()>> getter, std::type_identity_t<std::function<void(const V&)>> setter,
+         const V& end, float duration) {
+  auto* t = new detail::Tweener<V>(std::move(getter), std::move(setter), end, duration);
+  detail::Manager::instance().adopt(t);
+  return Tween::wrap(t);
+}
+
+// A tween driven by functions: `begin` reads the start state, `apply(e, loop)` writes the value
+// for eased progress e. The helpers of other targets build on it.
+Tween custom(std::function<void()> begin, std::function<void(float e, int loop)> apply, float duration);
+
+}  // namespace tween

@@ -1,0 +1,124 @@
+#include "ui_fixture.hpp"
+
+namespace ui_test {
+namespace {
+
+std::vector<std::string> hitNames(EventSystem& es, Vec2 screen) {
+  PointerEventData d;
+  d.position = screen;
+  std::vector<RaycastResult> hits;
+  es.raycastAll(d, hits);
+  std::vector<std::string> names;
+  for (auto& h : hits) {
+    names.push_back(h.object->name());
+    EXPECT_EQ(h.screenPosition, screen);
+  }
+  return names;
+}
+
+using Names = std::vector<std::string>;
+
+TEST_F(UiTest, RaycastListsTargetsFrontToBackInDrawOrder) {
+  // Screen centre (270, 480) is the canvas centre; every box covers it.
+  box("Back", canvas, {0, 0}, {400, 400});
+  Object* mid = box("Mid", canvas, {0, 0}, {300, 300});
+  box("Child", mid, {0, 0}, {100, 100});
+  Object* off = box("NoTarget", canvas, {0, 0}, {200, 200});
+  off->getComponent<Image>()->raycastTarget = false;
+  EXPECT_EQ(hitNames(*events, {270, 480}), (Names{"Child", "Mid", "Back"}));
+  // Sibling order is draw order: moving Back last puts it in front.
+  rt(canvas).child(0)->setAsLastSibling();
+  EXPECT_EQ(hitNames(*events, {270, 480}), (Names{"Back", "Child", "Mid"}));
+  // Outside Mid but inside Back (400 units = 200 px wide around the centre).
+  EXPECT_EQ(hitNames(*events, {270 + 90, 480}), (Names{"Back"}));
+}
+
+TEST_F(UiTest, CanvasGroupsAndInactiveObjectsStopHits) {
+  Object* panel = box("Panel", canvas, {0, 0}, {400, 400});
+  Object* inner = box("Inner", panel, {0, 0}, {200, 200});
+  Object* hidden = box("Hidden", canvas, {0, 0}, {100, 100});
+  hidden->setActive(false);
+  auto& group = panel->addComponent<CanvasGroup>();
+  EXPECT_EQ(hitNames(*events, {270, 480}), (Names{"Inner", "Panel"}));
+  group.blocksRaycasts = false;
+  EXPECT_TRUE(hitNames(*events, {270, 480}).empty());
+  group.blocksRaycasts = true;
+  // A nested group that ignores its parents' groups wins back what they took.
+  auto& innerGroup = inner->addComponent<CanvasGroup>();
+  group.blocksRaycasts = false;
+  innerGroup.ignoreParentGroups = true;
+  EXPECT_EQ(hitNames(*events, {270, 480}), (Names{"Inner"}));
+  // Alpha multiplies down the groups and reaches the draw list.
+  group.blocksRaycasts = true;
+  innerGroup.ignoreParentGroups = false;
+  group.alpha = 0.5f;
+  innerGroup.alpha = 0.5f;
+  DrawList list = buildDrawList();
+  ASSERT_EQ(list.itemCount(), 2u);
+  EXPECT_FLOAT_EQ(list.layers[0].items[1].color.a, 0.25f);
+}
+
+TEST_F(UiTest, CanvasesSortByOrderAndNestedCanvasesCanOverride) {
+  box("A.Box", canvas, {0, 0}, {400, 400});
+  Object* top = makeCanvas("Top", 5);
+  box("Top.Box", top, {0, 0}, {400, 400});
+  // A nested canvas inside the low canvas that sorts above both.
+  Object* nested = makeRect("Nested", canvas, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {200, 200});
+  auto& nc = nested->addComponent<Canvas>();
+  nested->addComponent<Image>();
+  EXPECT_EQ(hitNames(*events, {270, 480}), (Names{"Top.Box", "Nested", "A.Box"}));
+  nc.overrideSorting = true;
+  nc.sortingOrder = 10;
+  EXPECT_EQ(hitNames(*events, {270, 480}), (Names{"Nested", "Top.Box", "A.Box"}));
+  // Draw layers back to front: order 0, 5, 10.
+  DrawList list = buildDrawList();
+  ASSERT_EQ(list.layers.size(), 3u);
+  EXPECT_EQ(list.layers[0].sortingOrder, 0);
+  EXPECT_EQ(list.layers[2].sortingOrder, 10);
+  EXPECT_EQ(list.layers[2].items[0].object, nested);
+}
+
+TEST_F(UiTest, RectMaskClipsHitsAndDrawing) {
+  Object* view = box("View", canvas, {0, 0}, {200, 200});  // 100 px square around the centre
+  view->addComponent<RectMask>();
+  Object* content = box("Content", view, {0, 0}, {1000, 200});
+  (void)content;
+  EXPECT_EQ(hitNames(*events, {270 + 45, 480}), (Names{"Content", "View"}));
+  EXPECT_TRUE(hitNames(*events, {270 + 150, 480}).empty());
+  DrawList list = buildDrawList();
+  ASSERT_EQ(list.itemCount(), 2u);
+  const DrawItem& item = list.layers[0].items[1];
+  EXPECT_TRUE(item.clipped);
+  EXPECT_NEAR(item.clip.min.x, 220.f, 1e-3f);
+  EXPECT_NEAR(item.clip.size.x, 100.f, 1e-3f);
+  EXPECT_NEAR(item.bounds.size.x, 500.f, 1e-3f);
+}
+
+// A filtering ray caster derived from the engine's: drops hits not in its allow list.
+class FilteringRaycaster : public GraphicRaycaster {
+ public:
+  std::vector<int> allow;
+  void raycast(const PointerEventData& d, std::vector<RaycastResult>& results) override {
+    size_t first = results.size();
+    GraphicRaycaster::raycast(d, results);
+    if (allow.empty()) return;
+    std::erase_if(results, [&](const RaycastResult& r) {
+      return &r - results.data() >= static_cast<std::ptrdiff_t>(first) &&
+             std::find(allow.begin(), allow.end(), r.object->instanceId()) == allow.end();
+    });
+  }
+};
+
+TEST_F(UiTest, DerivedRaycasterFiltersResults) {
+  canvas->removeComponent(*canvas->getComponent<GraphicRaycaster>());
+  engine_->runFrame();
+  auto& filter = canvas->addComponent<FilteringRaycaster>();
+  box("Back", canvas, {0, 0}, {400, 400});
+  Object* front = box("Front", canvas, {0, 0}, {200, 200});
+  EXPECT_EQ(hitNames(*events, {270, 480}), (Names{"Front", "Back"}));
+  filter.allow = {front->instanceId()};
+  EXPECT_EQ(hitNames(*events, {270, 480}), (Names{"Front"}));
+}
+
+}  // namespace
+}  // namespace ui_test

@@ -1,0 +1,92 @@
+// Feeds arbitrary bytes to every loader: the record codecs, the three stored files, gzip streams,
+// version texts and first-start times. None may crash or let an exception escape.
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "engine/core/log.hpp"
+#include "persistence/common_player_data.hpp"
+#include "persistence/dao/local_storage_dao.hpp"
+#include "persistence/dao/threaded_local_storage_dao.hpp"
+#include "persistence/gzip_utils.hpp"
+#include "persistence/player_settings.hpp"
+#include "persistence/preferences/first_start_service.hpp"
+#include "persistence/preferences/version.hpp"
+#include "sample_snapshot.hpp"
+
+namespace {
+
+using runtime::services::common_player_data::data::CommonPlayerData;
+using runtime::services::player_settings::PlayerSettings;
+namespace exec = utils::separate_thread_executor::impl;
+
+struct Fixture {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("bulwark_fuzz_" + std::to_string(::getpid()));
+  exec::DefaultSeparateThreadExecutor<std::string> strings;
+  exec::DefaultSeparateThreadExecutor<std::shared_ptr<orb_utils::DataPool>> pools;
+  exec::DefaultSeparateThreadExecutor<> plain;
+  Fixture() {
+    engine::log::setEcho(false);
+    std::filesystem::create_directories(dir / "files");
+  }
+};
+
+Fixture& fixture() {
+  static Fixture f;
+  return f;
+}
+
+void write(const std::filesystem::path& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+template <class T>
+void readRecord(const std::string& text) {
+  try {
+    auto record = orb_utils::json::RecordCodec<T>::Read(text);
+    // What was read writes again and reads back the same.
+    auto again = orb_utils::json::RecordCodec<T>::Write(record, orb_utils::json::JsonStyle::Settings);
+    (void)orb_utils::json::RecordCodec<T>::Read(again);
+  } catch (const std::exception&) {
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
+  auto& f = fixture();
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+
+  readRecord<CommonPlayerData>(bytes);
+  readRecord<PlayerSettings>(bytes);
+  readRecord<sample::GameState>(bytes);
+
+  auto files = f.dir / "files";
+  write(files / "gameState", bytes);
+  write(files / "gameState.old", bytes);
+  write(f.dir / "filescommonPlayerData", bytes);
+  write(f.dir / "filesplayerSettings", bytes);
+  {
+    utils::thread_local_storage::ThreadedLocalStorageDao<sample::GameState> state(f.strings, f.pools, f.plain,
+                                                                                  "gameState", files);
+    (void)state.Load();
+  }
+  (void)orb_utils::dao::LocalStorageDao<CommonPlayerData>("commonPlayerData", files).Load();
+  (void)orb_utils::dao::LocalStorageDao<PlayerSettings>("playerSettings", files).Load();
+
+  try {
+    (void)orb_utils::GZipUtils::Decompress({data, size});
+  } catch (const std::exception&) {
+  }
+  try {
+    (void)orb_utils::app_version::Version::FromString(bytes);
+  } catch (const std::invalid_argument&) {
+  }
+  (void)orb_utils::first_start::ParseInvariantGeneral(bytes);
+  return 0;
+}
