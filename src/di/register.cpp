@@ -1,11 +1,9 @@
 #include "di/debug_helpers.hpp"
 #include "di/engine_context.hpp"
 #include "di/engine_hooks.hpp"
-#include "di/log.hpp"
 #include "di/scene_context.hpp"
 #include "di/signal_bus.hpp"
 #include "engine/core/engine.hpp"
-#include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 
 namespace di {
@@ -16,13 +14,6 @@ class SignalBusInstaller : public Installer {
  public:
   void install(Container& c) override { installSignalBus(c); }
 };
-
-void toEngineLog(log::Level level, std::string_view message) {
-  if (level == log::Level::Warning)
-    engine::log::warning(message);
-  else
-    engine::log::error(message);
-}
 
 engine::Engine*& attached() {
   static engine::Engine* e = nullptr;
@@ -47,7 +38,6 @@ void onBeforeAwake(const std::vector<engine::Object*>& roots) {
 void attachToEngine(engine::Engine& e) {
   if (attached() == &e) return;
   attached() = &e;
-  log::setSink(&toEngineLog);
   e.beforeAwake.subscribe(&onBeforeAwake);
   e.shuttingDown.subscribe([] {
     ProjectContext::reset();

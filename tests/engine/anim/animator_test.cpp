@@ -1,0 +1,253 @@
+// State machines built in code: conditions, exit times, blends, speed parameters and clip events.
+#include <cmath>
+
+#include "anim_fixture.hpp"
+
+using namespace engine::anim;
+using anim_test::AnimTest;
+
+namespace {
+
+std::shared_ptr<AnimationClip> clip(float length, bool loop, std::vector<std::pair<float, std::string>> events = {},
+                                    float swordX = 0.f) {
+  auto c = std::make_shared<AnimationClip>();
+  c->length = length;
+  c->loop = loop;
+  c->name = "clip";
+  ClipTrack t;
+  t.path = "Sword";
+  t.set(Channel::PosX, AnimationCurve::constant(0, length, swordX));
+  c->tracks.push_back(t);
+  for (auto& [time, fn] : events) c->events.push_back({time, fn, {}, false});
+  c->sortEvents();
+  return c;
+}
+
+// Two states A -> B; `configure` adds the parameters and the transition under test.
+std::shared_ptr<AnimatorController> twoStates() {
+  auto c = std::make_shared<AnimatorController>();
+  c->addParameter("Stage", ParamType::Int);
+  c->addParameter("Speed", ParamType::Float);
+  c->addParameter("Blocking", ParamType::Bool);
+  c->addParameter("Hit", ParamType::Trigger);
+  c->addState("A", clip(1, true));
+  c->addState("B", clip(1, true));
+  return c;
+}
+
+struct ConditionCase {
+  const char* what;
+  const char* param;
+  ConditionMode mode;
+  float threshold;
+  std::function<void(Animator&)> set;
+  bool transitions;
+  std::function<void(Animator&)> before = {};  // set up before the first frame
+};
+
+const ConditionCase kConditions[] = {
+    {"int equals, equal", "Stage", ConditionMode::Equals, 2, [](Animator& a) { a.setInteger("Stage", 2); }, true},
+    {"int equals, other", "Stage", ConditionMode::Equals, 2, [](Animator& a) { a.setInteger("Stage", 3); }, false},
+    {"int not equals, other", "Stage", ConditionMode::NotEquals, 0, [](Animator& a) { a.setInteger("Stage", 1); }, true},
+    {"int not equals, equal", "Stage", ConditionMode::NotEquals, 0, [](Animator&) {}, false},
+    {"int greater", "Stage", ConditionMode::Greater, 1, [](Animator& a) { a.setInteger("Stage", 2); }, true},
+    {"int greater, equal", "Stage", ConditionMode::Greater, 1, [](Animator& a) { a.setInteger("Stage", 1); }, false},
+    {"float greater", "Speed", ConditionMode::Greater, 0.5f, [](Animator& a) { a.setFloat("Speed", 0.51f); }, true},
+    {"float less", "Speed", ConditionMode::Less, 0.5f, [](Animator& a) { a.setFloat("Speed", 0.49f); }, true},
+    {"float less, equal", "Speed", ConditionMode::Less, 0.5f, [](Animator& a) { a.setFloat("Speed", 0.5f); }, false},
+    {"bool if", "Blocking", ConditionMode::If, 0, [](Animator& a) { a.setBool("Blocking", true); }, true},
+    {"bool if, unset", "Blocking", ConditionMode::If, 0, [](Animator&) {}, false},
+    {"bool if not", "Blocking", ConditionMode::IfNot, 0, [](Animator& a) { a.setBool("Blocking", false); }, true,
+     [](Animator& a) { a.setBool("Blocking", true); }},
+    {"trigger", "Hit", ConditionMode::If, 0, [](Animator& a) { a.setTrigger("Hit"); }, true},
+    {"trigger reset", "Hit", ConditionMode::If, 0, [](Animator& a) { a.setTrigger("Hit"); a.resetTrigger("Hit"); }, false},
+};
+
+}  // namespace
+
+TEST_F(AnimTest, TransitionsOnEachConditionKind) {
+  for (const ConditionCase& c : kConditions) {
+    auto ctrl = twoStates();
+    ctrl->addTransition(0, 1).conditions.push_back({ctrl->findParameter(c.param), c.mode, c.threshold});
+    animator_->setController(ctrl);
+    if (c.before) c.before(*animator_);
+    engine_->runFrame();
+    ASSERT_EQ(animator_->currentStateName(), "A") << c.what;
+    c.set(*animator_);
+    engine_->runFrame();
+    EXPECT_EQ(animator_->currentStateName(), c.transitions ? "B" : "A") << c.what;
+  }
+}
+
+TEST_F(AnimTest, TriggersAreConsumedAndAnyStateDoesNotRestartItself) {
+  auto ctrl = twoStates();
+  const int hit = ctrl->findParameter("Hit");
+  ctrl->addTransition(0, 1).conditions.push_back({hit, ConditionMode::If, 0});
+  ctrl->addTransition(1, 0).conditions.push_back({hit, ConditionMode::If, 0});
+  const int death = ctrl->addState("Death", clip(1, false, {{0.f, "IdleBeat"}}));
+  ctrl->addTransition(kAnyState, death).conditions.push_back({ctrl->findParameter("Stage"), ConditionMode::Equals, 5});
+  ctrl->sortTransitions();
+  animator_->setController(ctrl);
+  engine_->runFrame();
+  animator_->setTrigger("Hit");
+  engine_->runFrame();
+  EXPECT_EQ(animator_->currentStateName(), "B");
+  EXPECT_FALSE(animator_->getBool("Hit"));  // used up: B does not go straight back
+  engine_->runFrames(3);
+  EXPECT_EQ(animator_->currentStateName(), "B");
+
+  animator_->setInteger("Stage", 5);
+  engine_->runFrames(90);
+  EXPECT_EQ(animator_->currentStateName(), "Death");
+  EXPECT_GT(animator_->normalizedTime(), 1.4f);  // entered once, never restarted
+  EXPECT_EQ(probe_->hits.size(), 1u);
+}
+
+TEST_F(AnimTest, ExitTimeBlendAndSpeedParameter) {
+  auto ctrl = std::make_shared<AnimatorController>();
+  ctrl->addParameter("AttackSpeed", ParamType::Float, 1.f);
+  ctrl->addState("A", clip(1, false, {}, 0.f), 1.f, "AttackSpeed");
+  ctrl->addState("B", clip(1, true, {}, 1.f));
+  auto& t = ctrl->addTransition(0, 1);
+  t.hasExitTime = true;
+  t.exitTime = 0.51f;
+  t.duration = 0.25f;
+  animator_->setController(ctrl);
+
+  // 0.51 s at 1/60 s a frame: still A after frame 30, blending from frame 31.
+  engine_->runFrames(30);
+  EXPECT_EQ(animator_->currentStateName(), "A");
+  EXPECT_FALSE(animator_->isInTransition());
+  engine_->runFrame();
+  EXPECT_TRUE(animator_->isInTransition());
+  EXPECT_EQ(animator_->nextStateName(), "B");
+  engine_->runFrames(7);  // about half of the 0.25 s blend
+  const float x = sword_->transform().localPosition().x;
+  EXPECT_GT(x, 0.3f);
+  EXPECT_LT(x, 0.7f);
+  engine_->runFrames(10);
+  EXPECT_FALSE(animator_->isInTransition());
+  EXPECT_EQ(animator_->currentStateName(), "B");
+  EXPECT_NEAR(sword_->transform().localPosition().x, 1.f, 1e-6f);
+
+  // The speed parameter scales the state's time: half speed reaches the exit time in twice the frames.
+  animator_->setFloat("AttackSpeed", 0.5f);
+  animator_->play("A");
+  engine_->runFrames(61);
+  EXPECT_EQ(animator_->currentStateName(), "A");
+  engine_->runFrame();
+  EXPECT_TRUE(animator_->isInTransition());
+}
+
+namespace {
+struct SpeedCase {
+  float speed;
+  int64_t frames[3];  // ceil(event time / (speed / 60)) for events at 0.1012, 0.2612, 0.6012
+};
+const SpeedCase kSpeeds[] = {{1.f, {7, 16, 37}}, {0.15f, {41, 105, 241}}};
+}  // namespace
+
+TEST_F(AnimTest, EventsFireOnceAtTheirFrameAtEachSpeed) {
+  for (const SpeedCase& c : kSpeeds) {
+    auto ctrl = std::make_shared<AnimatorController>();
+    ctrl->addParameter("AttackSpeed", ParamType::Float, c.speed);
+    ctrl->addState("Attack", clip(1, false, {{0.6012f, "SwingEndHold"}, {0.1012f, "SwingStart"}, {0.2612f, "SwingStartHold"}}),
+                   1.f, "AttackSpeed");
+    probe_->hits.clear();
+    animator_->setController(ctrl);
+    const int64_t start = frame();
+    engine_->runFrames(static_cast<int>(c.frames[2] / c.speed) + 100);
+    ASSERT_EQ(probe_->names(), (std::vector<std::string>{"SwingStart", "SwingStartHold", "SwingEndHold"}))
+        << "speed " << c.speed;
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(probe_->hits[i].frame - start, c.frames[i]) << "speed " << c.speed;
+  }
+}
+
+TEST_F(AnimTest, EventsChangingTheSpeedMidClip) {
+  // The game's swing: the hold event slows the clip to 0.15, the end-hold event restores speed 1.
+  auto ctrl = std::make_shared<AnimatorController>();
+  ctrl->addParameter("AttackSpeed", ParamType::Float, 1.f);
+  ctrl->addState("Attack", clip(1, false, {{0.2612f, "SwingStartHold"}, {0.3f, "SwingEndHold"}, {0.5012f, "SwingStart"}}),
+                 1.f, "AttackSpeed");
+  probe_->holdSpeed = 0.15f;
+  animator_->setController(ctrl);
+  const int64_t start = frame();
+  engine_->runFrames(200);
+  ASSERT_EQ(probe_->hits.size(), 3u);
+  // 16 frames reach 0.2612 (overshoot 0.00547); 0.3 needs ceil((0.3 - 0.26667) / 0.0025) = 14 more;
+  // then at speed 1 from 0.30167, 0.5012 is 12 frames on.
+  EXPECT_EQ(probe_->hits[0].frame - start, 16);
+  EXPECT_EQ(probe_->hits[1].frame - start, 30);
+  EXPECT_EQ(probe_->hits[2].frame - start, 42);
+}
+
+TEST_F(AnimTest, FrameJumpsFireEveryPassedEventInClipOrder) {
+  auto ctrl = std::make_shared<AnimatorController>();
+  ctrl->addState("Loop", clip(0.5f, true, {{0.4f, "IdleBeat"}, {0.1f, "SwingStart"}, {0.0f, "SwingEndHold"}}));
+  animator_->setController(ctrl);
+  animator_->update(1.2f);  // 2.4 loops in one step
+  EXPECT_EQ(probe_->names(), (std::vector<std::string>{"SwingEndHold", "SwingStart", "IdleBeat",  // loop 1
+                                                       "SwingEndHold", "SwingStart", "IdleBeat",  // loop 2
+                                                       "SwingEndHold", "SwingStart"}));
+  probe_->hits.clear();
+  animator_->update(0.05f);  // to 1.25: nothing due
+  EXPECT_TRUE(probe_->hits.empty());
+  animator_->update(0.2f);  // to 1.45: the beat at 1.4 only
+  EXPECT_EQ(probe_->names(), std::vector<std::string>{"IdleBeat"});
+
+  // A non-looping clip: one jump past its end fires each event once, and never again.
+  auto once = std::make_shared<AnimatorController>();
+  once->addState("Once", clip(1, false, {{1.0f, "IdleBeat"}, {0.5f, "SwingStart"}}));
+  animator_->setController(once);
+  probe_->hits.clear();
+  animator_->update(3.f);
+  animator_->update(3.f);
+  EXPECT_EQ(probe_->names(), (std::vector<std::string>{"SwingStart", "IdleBeat"}));
+}
+
+TEST_F(AnimTest, AStartedTransitionSilencesTheOutgoingClip) {
+  auto ctrl = twoStates();
+  ctrl->states[0].clip = clip(1, false, {{0.5f, "SwingStart"}});
+  ctrl->states[1].clip = clip(1, false, {{0.1f, "IdleBeat"}});
+  auto& t = ctrl->addTransition(0, 1);
+  t.conditions.push_back({ctrl->findParameter("Hit"), ConditionMode::If, 0});
+  t.duration = 0.8f;  // the outgoing clip keeps playing under the blend past 0.5
+  animator_->setController(ctrl);
+  engine_->runFrames(20);
+  animator_->setTrigger("Hit");
+  engine_->runFrames(60);
+  EXPECT_EQ(probe_->names(), std::vector<std::string>{"IdleBeat"});
+}
+
+TEST_F(AnimTest, MissingOperationsAreLoggedOnceAndParametersByIdOrName) {
+  auto ctrl = twoStates();
+  ctrl->states[0].clip = clip(0.25f, true, {{0.1f, "NobodyHasThis"}, {0.2f, "IdleBeat"}});
+  animator_->setController(ctrl);
+  engine::LogCapture log;
+  engine_->runFrames(60);  // four loops
+  EXPECT_EQ(probe_->hits.size(), 4u);
+  size_t warnings = 0;
+  for (auto& l : log.lines())
+    if (l.text.find("NobodyHasThis") != std::string::npos) ++warnings;
+  EXPECT_EQ(warnings, 1u);
+  EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "[Animator]"));
+
+  static constexpr int kStage = Animator::stringToHash("Stage");
+  animator_->setInteger(kStage, 4);
+  EXPECT_EQ(animator_->getInteger("Stage"), 4);
+  log.clear();
+  animator_->setInteger("NoSuchParameter", 1);
+  animator_->setInteger("NoSuchParameter", 2);
+  animator_->setFloat("Stage", 1.f);  // wrong type: ignored
+  EXPECT_EQ(animator_->getInteger(kStage), 4);
+  EXPECT_EQ(log.count(engine::LogLevel::Warning), 2u);
+}
+
+TEST(AnimatorHash, ParameterIdsAreStableAcrossRuns) {
+  // Fixed values: any change of the hash breaks saved ids and content.
+  static_assert(stringToHash("Stage") == 773196749);
+  EXPECT_EQ(Animator::stringToHash("AttackValue"), 1834083138);
+  EXPECT_EQ(Animator::stringToHash("AttackSpeed"), -855168376);
+  EXPECT_EQ(Animator::stringToHash("IdleValue"), -363742480);
+  EXPECT_NE(stringToHash("Stage"), stringToHash("stage"));
+}

@@ -1,0 +1,177 @@
+// Particle simulation: repeatable for a seed, emission and life cycle, and the game's effect templates.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/core/assets.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/instantiate.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/render/particles/particle_system.hpp"
+#include "engine/render/scene/mesh_renderer.hpp"
+
+using namespace engine;
+using namespace engine::render;
+
+namespace {
+
+EngineConfig config(uint64_t seed) {
+  EngineConfig c;
+  c.assets = BULWARK_TEST_ASSETS;
+  c.seed = seed;
+  return c;
+}
+
+ParticleSystem& makeFountain(Object*& owner) {
+  owner = Object::create("Fountain");
+  auto& ps = owner->addComponent<ParticleSystem>();
+  ps.loop = true;
+  ps.rate = 40;
+  ps.bursts = {{0.f, 10}};
+  ps.startSpeed = {1, 4};
+  ps.startLifetime = {0.5f, 1.5f};
+  ps.gravity = 1;
+  return ps;
+}
+
+std::vector<Particle> runFountain(uint64_t seed, int frames) {
+  Engine e(config(seed));
+  e.scenes().createScene("Test");
+  Object* o = nullptr;
+  auto& ps = makeFountain(o);
+  e.runFrames(frames);
+  return ps.particles();
+}
+
+TEST(Particles, RepeatForTheSameSeed) {
+  auto a = runFountain(42, 45), b = runFountain(42, 45), c = runFountain(43, 45);
+  ASSERT_EQ(a.size(), b.size());
+  ASSERT_GT(a.size(), 20u);
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].position, b[i].position) << i;
+    EXPECT_EQ(a[i].lifetime, b[i].lifetime) << i;
+  }
+  bool differs = a.size() != c.size();
+  for (size_t i = 0; !differs && i < a.size(); ++i) differs = a[i].position != c[i].position;
+  EXPECT_TRUE(differs) << "another seed gives another effect";
+}
+
+TEST(Particles, BurstsRateStopAndLifeCycle) {
+  Engine e(config(1));
+  e.scenes().createScene("Test");
+  Object* o = Object::create("Burst");
+  auto& ps = o->addComponent<ParticleSystem>();
+  ps.duration = 1.f;
+  ps.bursts = {{0.f, 12}, {0.5f, 8}};
+  ps.startLifetime = {0.4f, 0.4f};
+  e.runFrame();
+  EXPECT_TRUE(ps.isPlaying()) << "plays on awake";
+  EXPECT_EQ(ps.particleCount(), 12u);
+  e.runFrames(30);  // 0.5 s: the second burst; the first has died (0.4 s)
+  EXPECT_EQ(ps.particleCount(), 8u);
+  e.runFrames(31);  // past the duration: no longer playing, particles still live
+  EXPECT_FALSE(ps.isPlaying());
+  e.runFrames(30);
+  EXPECT_FALSE(ps.isAlive());
+  EXPECT_EQ(ps.particleCount(), 0u);
+
+  // A looping emitter stopped: emission ends, live particles finish their lives.
+  ps.loop = true;
+  ps.rate = 100;
+  ps.bursts.clear();
+  ps.play();
+  e.runFrames(10);
+  size_t live = ps.particleCount();
+  EXPECT_GT(live, 10u);
+  ps.stop();
+  e.runFrame();
+  EXPECT_LE(ps.particleCount(), live);
+  EXPECT_TRUE(ps.isAlive());
+  e.runFrames(30);
+  EXPECT_FALSE(ps.isAlive());
+
+  ps.playOnAwake = false;
+  Object* quiet = instantiate(*o);
+  e.runFrames(2);
+  EXPECT_FALSE(quiet->getComponent<ParticleSystem>()->isAlive()) << "playOnAwake false waits for play()";
+}
+
+TEST(Particles, OverLifeCurvesInterpolate) {
+  std::vector<ColorKey> colors{{0.f, {1, 0, 0, 1}}, {1.f, {0, 0, 1, 0}}};
+  Color mid = evaluate(colors, 0.5f);
+  EXPECT_NEAR(mid.r, 0.5f, 1e-5f);
+  EXPECT_NEAR(mid.a, 0.5f, 1e-5f);
+  std::vector<FloatKey> sizes{{0.f, 0.f}, {0.25f, 1.f}, {1.f, 0.f}};
+  EXPECT_NEAR(evaluate(sizes, 0.125f), 0.5f, 1e-5f);
+  EXPECT_NEAR(evaluate(sizes, 0.625f), 0.5f, 1e-5f);
+  EXPECT_EQ(evaluate(std::vector<FloatKey>{}, 0.3f), 1.f);
+}
+
+// The game removes each effect after a fixed delay; its particles must be done by then.
+TEST(Particles, EffectTemplatesLoadPlayAndEndWithinTheirLifetime) {
+  struct Case {
+    const char* name;
+    double removedAfter;
+  } cases[] = {{"ConfettiShower", 15}, {"StaggerFx", 1}, {"ContrAttackParticle", 2}, {"StaggerParticle", 5},
+               {"BloodSquirt", 3}};
+  Engine e(config(5));
+  registerRenderTypes();
+  e.scenes().createScene("Test");
+  for (const auto& c : cases) {
+    Object* fx = instantiate(std::string("templates/") + c.name);
+    ASSERT_NE(fx, nullptr) << c.name;
+    auto systems = fx->getComponentsInChildren<ParticleSystem>();
+    ASSERT_FALSE(systems.empty()) << c.name;
+    e.runFrames(3);
+    size_t live = 0;
+    for (auto* s : systems) live += s->particleCount();
+    EXPECT_GT(live, 0u) << c.name << " shows something at once";
+    e.runFrames(static_cast<int>(c.removedAfter * 60) - 3);
+    for (auto* s : systems) EXPECT_FALSE(s->isAlive()) << c.name << " still running when removed";
+    fx->destroy();
+    e.runFrame();
+  }
+}
+
+TEST(RenderTypes, MeshRendererAndLightReadFromJson) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::temp_directory_path() / "bulwark_render_types";
+  fs::create_directories(root / "scenes");
+  fs::create_directories(root / "materials");
+  std::ofstream(root / "materials" / "Red.json") << R"({"type": "Material", "color": [1, 0, 0], "emission": [0.2, 0, 0]})";
+  std::ofstream(root / "scenes" / "Look.json") << R"({
+    "settings": {"render": {"ambient": [0.1, 0.2, 0.3], "fogStart": 5, "fogEnd": 9}},
+    "objects": [
+      {"id": 1, "name": "Sun", "components": [{"type": "Light", "intensity": 1.5, "shadows": false}]},
+      {"id": 2, "name": "Ball", "components": [{"type": "MeshRenderer", "shape": "sphere",
+        "material": "materials/Red", "castShadows": false}]}
+    ]})";
+  std::ofstream(root / "scenes" / "Bad.json") << R"({"objects": [
+      {"id": 1, "name": "X", "components": [{"type": "MeshRenderer", "shape": "teapot"}]}]})";
+  EngineConfig c;
+  c.assets = root;
+  Engine e(c);
+  registerRenderTypes();
+  Scene& s = e.scenes().loadScene("Look");
+  auto* mr = e.scenes().find("Ball")->getComponent<MeshRenderer>();
+  ASSERT_NE(mr, nullptr);
+  EXPECT_EQ(mr->shape, Shape::Sphere);
+  EXPECT_FALSE(mr->castShadows);
+  EXPECT_EQ(mr->effectiveColor(), Color(1, 0, 0, 1));
+  EXPECT_NEAR(mr->effectiveEmission().r, 0.2f, 1e-6f);
+  ASSERT_NE(Light::sun(), nullptr);
+  EXPECT_FLOAT_EQ(Light::sun()->intensity, 1.5f);
+  RenderSettings rs = RenderSettings::fromScene(&s);
+  EXPECT_FLOAT_EQ(rs.ambient.g, 0.2f);
+  EXPECT_FLOAT_EQ(rs.fogEnd, 9.f);
+  try {
+    e.scenes().loadScene("Bad");
+    FAIL() << "an unknown shape is refused";
+  } catch (const std::exception& ex) {
+    EXPECT_NE(std::string(ex.what()).find("teapot"), std::string::npos) << ex.what();
+  }
+  fs::remove_all(root);
+}
+
+}  // namespace
