@@ -62,8 +62,10 @@ void Container::addContract(Binding& b, std::type_index contract, detail::Caster
 void Container::unbind(std::type_index contract) {
   auto it = byContract_.find(contract);
   if (it == byContract_.end()) return;
-  for (Binding* b : it->second)
+  for (Binding* b : it->second) {
     std::erase_if(b->contracts, [&](const auto& c) { return c.first == contract; });
+    b->castInstances.clear();  // slots follow the contracts
+  }
   byContract_.erase(it);
 }
 
@@ -95,6 +97,23 @@ void Container::matches(const Request& r, std::vector<Binding*>& out) const {
 }
 
 std::shared_ptr<void> Container::resolveErased(const Request& r, bool optional) {
+  // Fast path: one plain binding at the nearest level that has any.
+  for (Container* c = this; c; c = c->parent_) {
+    auto it = c->byContract_.find(r.contract);
+    if (it == c->byContract_.end()) continue;
+    Binding* only = nullptr;
+    size_t count = 0;
+    bool conditional = false;
+    for (Binding* b : it->second) {
+      if (!b->whenInto.empty()) conditional = true;
+      if (b->id == r.id) {
+        only = b;
+        ++count;
+      }
+    }
+    if (conditional || count > 1) break;
+    if (count == 1) return c->instanceFor(*only, r.contract);
+  }
   std::vector<Binding*> found;
   for (Container* c = this; c; c = c->parent_) {
     found.clear();
@@ -121,8 +140,17 @@ void Container::resolveAllErased(const Request& r, std::vector<std::shared_ptr<v
 }
 
 std::shared_ptr<void> Container::instanceFor(Binding& b, std::type_index contract) {
+  const bool single = b.scope == Scope::Single;
+  size_t slot = 0;
+  while (slot < b.contracts.size() && b.contracts[slot].first != contract) ++slot;
+  if (single && b.instance && slot < b.castInstances.size() && b.castInstances[slot]) return b.castInstances[slot];
   auto made = concreteInstance(b);
-  return b.casterFor(contract)(made);
+  auto cast = b.contracts[slot].second(made);
+  if (single) {
+    if (b.castInstances.size() < b.contracts.size()) b.castInstances.resize(b.contracts.size());
+    b.castInstances[slot] = cast;
+  }
+  return cast;
 }
 
 std::shared_ptr<void> Container::concreteInstance(Binding& b) {

@@ -119,6 +119,7 @@ class Binding {
   void (*injectInto)(void*, Container&) = nullptr;
   detail::Caster toDisposable = nullptr;  // set when the container makes an IDisposable itself
   std::shared_ptr<void> instance;
+  std::vector<std::shared_ptr<void>> castInstances;  // the single instance cast to each contract
   bool building = false;
   Container* owner = nullptr;
 

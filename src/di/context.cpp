@@ -8,6 +8,18 @@
 
 namespace di {
 
+namespace {
+// One failing tickable must not stop the others, nor the frame.
+template <class F>
+void guarded(const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    log::error(std::string("[Context] ") + what + " failed: " + e.what());
+  }
+}
+}  // namespace
+
 Context::Context(Container* parent) : container_(std::make_unique<Container>(parent)) {}
 
 Context::~Context() { dispose(); }
@@ -46,10 +58,10 @@ void Context::run() {
     tickables_ = ordered<ITickable>();
     lateTickables_ = ordered<ILateTickable>();
     for (auto& i : initialisables) i->initialize();
-    // Disposed in reverse: what the container made, in the order it made it, then what was bound
-    // as disposable from outside.
-    disposables_ = container_->takeDisposables();
-    for (auto& d : ordered<IDisposable>())
+    // Disposed in reverse: the disposables bound as such (execution order, then binding order),
+    // then the other disposable singles the container made, in the order it made them.
+    disposables_ = ordered<IDisposable>();
+    for (auto& d : container_->takeDisposables())
       if (std::find(disposables_.begin(), disposables_.end(), d) == disposables_.end()) disposables_.push_back(d);
   } catch (...) {
     tickables_.clear();
@@ -68,13 +80,13 @@ void Context::run() {
 void Context::tick() {
   if (!running_) return;
   auto list = tickables_;
-  for (auto& t : list) t->tick();
+  for (auto& t : list) guarded("tick", [&] { t->tick(); });
 }
 
 void Context::lateTick() {
   if (!running_) return;
   auto list = lateTickables_;
-  for (auto& t : list) t->lateTick();
+  for (auto& t : list) guarded("lateTick", [&] { t->lateTick(); });
 }
 
 void Context::dispose() {

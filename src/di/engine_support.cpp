@@ -7,7 +7,6 @@
 #include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/instantiate.hpp"
-#include "engine/core/object_store.hpp"
 #include "engine/core/scene.hpp"
 
 namespace di {
@@ -35,8 +34,7 @@ void place(Container& c, engine::Object& o) {
   if (c.keepObjectsAcrossScenes()) {
     o.dontDestroyOnLoad();
   } else if (engine::Scene* s = c.objectScene(); s && o.scene() != s && s->isLoaded()) {
-    engine::ObjectStore::detachRoot(o);
-    engine::ObjectStore::attachRoot(o, s);
+    engine::Engine::current().scenes().moveObjectToScene(o, *s);
   }
 }
 

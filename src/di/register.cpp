@@ -4,7 +4,9 @@
 #include "di/scene_context.hpp"
 #include "di/signal_bus.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/core/scene.hpp"
 
 namespace di {
 
@@ -30,7 +32,14 @@ void onBeforeAwake(const std::vector<engine::Object*>& roots) {
         for (SceneContext* c : o.getComponents<SceneContext>())
           if (c->autoRun && !c->hasRun()) contexts.push_back(c);
       });
-  for (SceneContext* c : contexts) c->run();
+  // A context that fails to start is reported and stays stopped; the scene itself still loads.
+  for (SceneContext* c : contexts) {
+    try {
+      c->run();
+    } catch (const std::exception& e) {
+      engine::log::error("[SceneContext] '" + c->object().name() + "' did not start: " + e.what());
+    }
+  }
 }
 
 }  // namespace
@@ -40,6 +49,9 @@ void attachToEngine(engine::Engine& e) {
   attached() = &e;
   e.beforeAwake.subscribe(&onBeforeAwake);
   e.shuttingDown.subscribe([] {
+    // Scene contexts first: they may still use what the project context holds.
+    for (SceneContext* c : engine::scenes().findObjectsOfType<SceneContext>(true))
+      if (c->context()) c->context()->dispose();
     ProjectContext::reset();
     attached() = nullptr;
   });

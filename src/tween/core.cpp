@@ -17,7 +17,7 @@ void warn(std::string_view message) { engine::log::warning(message); }
 Core::Core(Kind k) : easeFn(easeFunction(kDefaultEase)), kind(k) {}
 Core::~Core() = default;
 
-bool Core::targetGone() const { return linked && link.expired(); }
+bool Core::targetGone() const { return linked && ext && ext->link.expired(); }
 
 float Core::eased(int loop, float pos) const {
   float t = duration > 0.f ? pos / duration : 1.f;
@@ -28,14 +28,16 @@ float Core::eased(int loop, float pos) const {
 
 float Core::span() const { return delay + duration * static_cast<float>(loops < 0 ? 1 : std::max(loops, 1)); }
 
-Callbacks& Core::callbacks() {
-  if (!cb) cb = std::make_unique<Callbacks>();
-  return *cb;
+Core::Extras& Core::extras() {
+  if (!ext) ext = std::make_unique<Extras>();
+  return *ext;
 }
 
+Callbacks& Core::callbacks() { return extras().cb; }
+
 void Core::fire(std::function<void()> Callbacks::*which) {
-  if (!cb || !((*cb).*which)) return;
-  auto f = (*cb).*which;  // the callback may replace itself
+  if (!ext || !(ext->cb.*which)) return;
+  auto f = ext->cb.*which;  // the callback may replace itself
   try {
     f();
   } catch (const std::exception& e) {
@@ -95,7 +97,7 @@ void Core::advance(float dt) {
   } else if (!startFired) {
     if (!begin()) return;
   }
-  if (linked && link.expired()) {
+  if (linked && targetGone()) {
     kill(false);
     return;
   }
@@ -116,7 +118,7 @@ void Core::advance(float dt) {
     if (!active || !playing) return;
   }
   applyAny(completedLoops, position);
-  if (cb) fire(&Callbacks::onUpdate);
+  if (hasOnUpdate) fire(&Callbacks::onUpdate);
 }
 
 void Core::gotoLocal(float t) {

@@ -14,7 +14,7 @@ struct LifeToken;
 
 namespace tween {
 
-enum class LoopType : int { Restart = 0, Yoyo = 1, Incremental = 2 };
+enum class LoopType : uint8_t { Restart = 0, Yoyo = 1, Incremental = 2 };
 
 namespace detail {
 
@@ -35,37 +35,45 @@ class Core {
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
 
-  // Hot state, read every frame.
-  float duration = 0.f;
+  // Hot state, read every frame: kept within the first cache line.
   float position = 0.f;  // time inside the current loop
-  float delay = 0.f;
-  float delayElapsed = 0.f;
+  float duration = 0.f;
   float timeScale = 1.f;
-  int loops = 1;  // -1: endless
   int completedLoops = 0;
   EaseFn easeFn = nullptr;
   float easeA = kUnsetParam, easeP = kUnsetParam;
+  int64_t bornFrame = 0;
   Kind kind;
   LoopType loopType = LoopType::Restart;
   bool active = true;
   bool playing = true;
+  bool nested = false;
+  bool unscaled = false;
+  bool startFired = false;
+  bool linked = false;
+  bool hasOnUpdate = false;
+
+  // Warm state.
   bool delayDone = false;
   bool started = false;  // start values read
-  bool startFired = false;
   bool complete = false;
   bool autoKill = true;
-  bool unscaled = false;
-  bool nested = false;
-  bool linked = false;
   bool relative = false;
-  int64_t bornFrame = 0;
+  float delay = 0.f;
+  float delayElapsed = 0.f;
+  int loops = 1;  // -1: endless
   uint32_t slot = 0;
 
-  // Cold state.
-  std::weak_ptr<engine::LifeToken> link;
-  const void* target = nullptr;
-  std::unique_ptr<Callbacks> cb;
-  SequenceCore* parent = nullptr;
+  // Cold state: callbacks, target, lifetime link; made on first need.
+  struct Extras {
+    Callbacks cb;
+    std::weak_ptr<engine::LifeToken> link;
+    const void* target = nullptr;
+    SequenceCore* parent = nullptr;
+  };
+  std::unique_ptr<Extras> ext;
+  Extras& extras();
+  const void* target() const { return ext ? ext->target : nullptr; }
 
   // Reads the start values (after the delay). Tweens of a destroyed target never get here.
   virtual void readStart() {}

@@ -5,6 +5,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/time.hpp"
+#include "tween/tweener.hpp"
 
 namespace tween::detail {
 
@@ -77,8 +78,23 @@ void Manager::update(float dt, float unscaledDt, int64_t frame) {
   const size_t n = list_.size();  // tweens made during the update start next frame
   for (size_t i = 0; i < n; ++i) {
     Core* c = list_[i];
+    if (i + 8 < n) __builtin_prefetch(list_[i + 8]);
     if (!c->active || !c->playing || c->nested || c->bornFrame == frame) continue;
-    c->advance((c->unscaled ? unscaledDt : dt) * c->timeScale);
+    const float step = (c->unscaled ? unscaledDt : dt) * c->timeScale;
+    if (c->kind == Kind::Float && c->startFired && !c->linked && !c->hasOnUpdate &&
+        c->loopType != LoopType::Incremental) {
+      // The common case inline: a running float tween inside a loop.
+      const float next = c->position + step;
+      if (next < c->duration - kTimeEpsilon) {
+        c->position = next;
+        float t = next / c->duration;
+        if (c->loopType == LoopType::Yoyo && (c->completedLoops & 1)) t = 1.f - t;
+        auto* f = static_cast<Tweener<float>*>(c);
+        f->setter(f->startV + f->changeV * c->easeFn(t, c->easeA, c->easeP));
+        continue;
+      }
+    }
+    c->advance(step);
   }
   updating_ = false;
   collect();
@@ -100,7 +116,7 @@ int Manager::killTarget(const void* target, bool complete) {
   const size_t n = list_.size();
   for (size_t i = 0; i < n; ++i) {
     Core* c = list_[i];
-    if (c->active && !c->nested && c->target == target) {
+    if (c->active && !c->nested && c->target() == target) {
       c->kill(complete);
       ++count;
     }
@@ -124,7 +140,7 @@ int Manager::killAll(bool complete) {
 bool Manager::isTweening(const void* target) const {
   if (!target) return false;
   return std::any_of(list_.begin(), list_.end(), [target](Core* c) {
-    return c->active && !c->nested && c->playing && !c->complete && c->target == target;
+    return c->active && !c->nested && c->playing && !c->complete && c->target() == target;
   });
 }
 

@@ -72,7 +72,7 @@ void SequenceCore::render(float p) {
     size_t idx = forward ? k : n - 1 - k;
     Item& it = items[idx];
     if (it.tween) {
-      if (p < it.at) {
+      if (p + kTimeEpsilon < it.at) {
         // Not reached (any more): back to its start if it had run.
         if (it.last > 0.f) {
           it.last = 0.f;
@@ -80,12 +80,12 @@ void SequenceCore::render(float p) {
         }
         continue;
       }
-      float local = std::min(p - it.at, it.span);
+      float local = std::clamp(p - it.at, 0.f, it.span);
       if (local != it.last) {
         it.last = local;
         it.tween->gotoLocal(local);
       }
-    } else if (forward && it.at > prev && it.at <= p && it.callback) {
+    } else if (forward && it.at > prev + kTimeEpsilon && it.at <= p + kTimeEpsilon && it.callback) {
       auto f = it.callback;
       try {
         f();
@@ -139,7 +139,7 @@ detail::Core* adoptable(detail::SequenceCore* s, const Tween& t) {
     c->loops = 1;
   }
   c->nested = true;
-  c->parent = s;
+  c->extras().parent = s;
   c->playing = true;
   detail::Manager::get().markDirty();
   return c;

@@ -77,7 +77,7 @@ Tween& Tween::from(bool relative) {
 }
 
 Tween& Tween::setTarget(const void* target) {
-  if (Core* c = core()) c->target = target;
+  if (Core* c = core()) c->extras().target = target;
   return *this;
 }
 
@@ -85,7 +85,7 @@ Tween& Tween::linkTo(const engine::Object& object) { return linkTo(object.lifeti
 Tween& Tween::linkTo(const engine::Component& component) { return linkTo(component.lifetime()); }
 Tween& Tween::linkTo(std::weak_ptr<engine::LifeToken> lifetime) {
   if (Core* c = core()) {
-    c->link = std::move(lifetime);
+    c->extras().link = std::move(lifetime);
     c->linked = true;
   }
   return *this;
@@ -111,7 +111,10 @@ Tween& Tween::onStart(std::function<void()> f) {
   return *this;
 }
 Tween& Tween::onUpdate(std::function<void()> f) {
-  if (Core* c = core()) c->callbacks().onUpdate = std::move(f);
+  if (Core* c = core()) {
+    c->hasOnUpdate = static_cast<bool>(f);
+    c->callbacks().onUpdate = std::move(f);
+  }
   return *this;
 }
 Tween& Tween::onStepComplete(std::function<void()> f) {
@@ -196,7 +199,7 @@ float Tween::timeScale() const {
 }
 const void* Tween::target() const {
   Core* c = core();
-  return c ? c->target : nullptr;
+  return c ? c->target() : nullptr;
 }
 
 Tween custom(std::function<void()> begin, std::function<void(float, int)> apply, float duration) {

@@ -6,6 +6,7 @@
 #include "engine/core/math.hpp"
 #include "tween/core.hpp"
 #include "tween/manager.hpp"
+#include "tween/tween.hpp"
 
 namespace tween {
 
@@ -60,14 +61,15 @@ class Tweener final : public Core {
   using Traits = ValueTraits<V>;
   Tweener(std::function<V()> g, std::function<void(const V&)> s, const V& end, float dur)
       : Core(std::is_same_v<V, float> ? Kind::Float : Kind::Value),
-        getter(std::move(g)), setter(std::move(s)), endInput(end) {
+        setter(std::move(s)), getter(std::move(g)), endInput(end) {
     duration = dur > 0.f ? dur : 0.f;
   }
 
-  std::function<V()> getter;
+  // Hot fields first: the per-frame path reads only these.
   std::function<void(const V&)> setter;
+  V startV{}, changeV{}, endV{};
+  std::function<V()> getter;
   V endInput;
-  V startV{}, endV{}, changeV{};
   bool fromMode = false;
 
   void readStart() override {

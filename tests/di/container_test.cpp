@@ -143,6 +143,12 @@ TEST(Container, ArgumentsAreMatchedByType) {
   }
 }
 
+struct ById {
+  using Inject = di::Inject<di::Id<Camera, "ProjectCamera">>;
+  explicit ById(std::shared_ptr<Camera> cam) : camera(std::move(cam)) {}
+  std::shared_ptr<Camera> camera;
+};
+
 TEST(Container, IdentifiersSelectBindings) {
   di::Container c;
   c.bindInstance(std::make_shared<Camera>(Camera{"game"})).withId("GameCamera");
@@ -151,11 +157,6 @@ TEST(Container, IdentifiersSelectBindings) {
   EXPECT_EQ(c.resolve<Camera>("ProjectCamera")->label, "project");
   EXPECT_FALSE(c.tryResolve<Camera>());
 
-  struct ById {
-    using Inject = di::Inject<di::Id<Camera, "ProjectCamera">>;
-    explicit ById(std::shared_ptr<Camera> cam) : camera(std::move(cam)) {}
-    std::shared_ptr<Camera> camera;
-  };
   EXPECT_EQ(c.instantiate<ById>()->camera->label, "project");
 }
 

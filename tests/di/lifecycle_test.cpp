@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "di/context.hpp"
+#include "engine/core/log.hpp"
 
 namespace {
 
@@ -44,15 +45,16 @@ TEST_F(ContextLifecycle, InitialisesByExecutionOrderThenBindingOrder) {
   EXPECT_TRUE(calls.empty());
 }
 
+struct Checks : di::IInitializable {
+  using Inject = di::Inject<di::Opt<int>>;
+  explicit Checks(std::shared_ptr<int> v) : value(std::move(v)) {}
+  std::shared_ptr<int> value;
+  void initialize() override { calls.push_back(value ? "saw " + std::to_string(*value) : "saw nothing"); }
+};
+
 TEST_F(ContextLifecycle, InitialisesAfterEveryInstallerRan) {
   di::Context ctx;
   bool secondInstallerRan = false;
-  struct Checks : di::IInitializable {
-    using Inject = di::Inject<di::Opt<int>>;
-    explicit Checks(std::shared_ptr<int> v) : value(std::move(v)) {}
-    std::shared_ptr<int> value;
-    void initialize() override { calls.push_back(value ? "saw " + std::to_string(*value) : "saw nothing"); }
-  };
   ctx.addInstaller([](di::Container& c) { c.bindInterfacesTo<Checks>().asSingle(); });
   ctx.addInstaller([&](di::Container& c) {
     secondInstallerRan = true;
@@ -63,9 +65,17 @@ TEST_F(ContextLifecycle, InitialisesAfterEveryInstallerRan) {
   EXPECT_EQ(calls, (std::vector<std::string>{"saw 42"}));
 }
 
+struct Thrower : di::ITickable {
+  void tick() override { throw std::runtime_error("boom"); }
+};
+
 TEST_F(ContextLifecycle, TicksAndLateTicksOnlyWhileRunning) {
+  engine::LogCapture capture;
   di::Context ctx;
-  ctx.addInstaller([](di::Container& c) { c.bindInterfacesAndSelfTo<Ticker>().asSingle(); });
+  ctx.addInstaller([](di::Container& c) {
+    c.bindInterfacesTo<Thrower>().asSingle();  // logged; the others still tick
+    c.bindInterfacesAndSelfTo<Ticker>().asSingle();
+  });
   ctx.tick();
   ctx.run();
   ctx.tick();
@@ -73,6 +83,7 @@ TEST_F(ContextLifecycle, TicksAndLateTicksOnlyWhileRunning) {
   auto t = ctx.container().resolve<Ticker>();
   EXPECT_EQ(t->ticks, 1);
   EXPECT_EQ(t->late, 1);
+  EXPECT_TRUE(capture.contains(engine::LogLevel::Error, "boom"));
   ctx.dispose();
   ctx.tick();
   EXPECT_EQ(t->ticks, 1);
@@ -137,8 +148,11 @@ TEST_F(ContextLifecycle, BindingErrorsNameTheTypesAndStopTheStart) {
        },
        {"[Container] Found 2 bindings for '", "IWeapon'", "Sword", "Axe", "while building '", "Knight'"}},
       {"missing dependency",
-       [](di::Container& c) { c.bind<Squire>().asSingle().nonLazy(); },
-       {"[Container] Unable to resolve '", "IWeapon'", "Squire -> ", "Knight"}},
+       [](di::Container& c) {
+         c.bind<Knight>().asTransient();
+         c.bind<Squire>().asSingle().nonLazy();
+       },
+       {"[Container] Unable to resolve '", "IWeapon' while building '", "Knight' (object graph: ", "Squire -> "}},
       {"cycle",
        [](di::Container& c) {
          c.bind<Chicken>().asSingle().nonLazy();

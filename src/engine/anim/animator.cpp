@@ -18,7 +18,14 @@ struct AnimSystem {
   Engine* engine = nullptr;
   int loopId = 0;
   int shutdownSub = 0;
-  std::vector<Animator*> animators;
+  std::vector<Animator*> animators;  // null slots are removals made while stepping
+  bool stepping = false;
+  void remove(Animator* a) {
+    auto it = std::find(animators.begin(), animators.end(), a);
+    if (it == animators.end()) return;
+    if (stepping) *it = nullptr;
+    else animators.erase(it);
+  }
   ~AnimSystem() {
     engine->loop().remove(loopId);
     engine->shuttingDown.unsubscribe(shutdownSub);
@@ -56,18 +63,22 @@ AnimSystem& system() {
 void updateAnimators(float dt) {
   AnimSystem* sys = existing();
   if (!sys) return;
-  // Events may enable or disable animators; walk a copy and skip the ones that left.
-  const std::vector<Animator*> snapshot = sys->animators;
-  for (Animator* a : snapshot)
-    if (std::find(sys->animators.begin(), sys->animators.end(), a) != sys->animators.end() &&
-        a->isActiveAndEnabled())
-      a->update(dt);
+  // Events may enable or disable animators: removals leave null slots until the walk ends,
+  // animators enabled meanwhile start next frame.
+  sys->stepping = true;
+  const size_t n = sys->animators.size();
+  for (size_t i = 0; i < n; ++i) {
+    Animator* a = sys->animators[i];
+    if (a && a->isActiveAndEnabled()) a->update(dt);
+  }
+  sys->stepping = false;
+  std::erase(sys->animators, nullptr);
 }
 
 Animator::Animator(const Animator& o) : Component(o), speed(o.speed), controller_(o.controller_), values_(o.values_) {}
 
 Animator::~Animator() {
-  if (AnimSystem* s = existing()) std::erase(s->animators, this);
+  if (AnimSystem* s = existing()) s->remove(this);
 }
 
 void Animator::onEnable() {
@@ -79,7 +90,7 @@ void Animator::onEnable() {
 }
 
 void Animator::onDisable() {
-  if (AnimSystem* s = existing()) std::erase(s->animators, this);
+  if (AnimSystem* s = existing()) s->remove(this);
 }
 
 void Animator::setController(std::shared_ptr<AnimatorController> c) {
@@ -192,7 +203,7 @@ void Animator::enter(Playing& p, int state, double time) {
   if (!clip) return;
   for (const ClipTrack& track : clip->tracks) {
     Transform* t = track.path.empty() ? &transform() : transform().find(track.path);
-    p.targets.emplace_back(t ? &t->object() : nullptr);
+    p.targets.push_back({t, t ? t->object().lifetime() : std::weak_ptr<LifeToken>()});
   }
 }
 
@@ -343,14 +354,20 @@ bool Animator::fireEvents(Playing& p, double from, double to, bool inclusiveFrom
     return serial_ == serial && isActiveAndEnabled();
   };
   const double len = clip->length;
+  const double first = clip->events.front().time, last = clip->events.back().time;
   if (clip->loop && len > 0) {
     long k0 = static_cast<long>(std::floor(from / len));
     const long k1 = static_cast<long>(std::floor(to / len));
+    if (k0 == k1) {  // within one loop: most frames have nothing due
+      const double base = double(k0) * len;
+      if (to - base < first || from - base > last) return true;
+    }
     k0 = std::max(k0, k1 - kMaxLoopsPerFrame);
     for (long k = k0; k <= k1; ++k)
       for (const ClipEvent& e : clip->events)
         if (due(double(k) * len + e.time) && !fire(e)) return false;
   } else {
+    if (to < first || from > last) return true;
     for (const ClipEvent& e : clip->events)
       if (due(e.time) && !fire(e)) return false;
   }
@@ -382,10 +399,10 @@ void Animator::apply(bool blending) {
     if (!a) return;
     const float t = a->localTime(cur_.time);
     for (size_t i = 0; i < a->tracks.size() && i < cur_.targets.size(); ++i) {
-      Object* o = cur_.targets[i].get();
-      if (!o) continue;
+      Transform* target = cur_.targets[i].get();
+      if (!target) continue;
       const ClipTrack& track = a->tracks[i];
-      Transform& tr = o->transform();
+      Transform& tr = *target;
       Vec3 p = tr.localPosition(), s = tr.localScale();
       Quat r = tr.localRotation();
       track.sample(t, p, r, s, track.animatesEulerPartly() ? tr.localEulerAngles() : Vec3(0.f));
@@ -401,9 +418,8 @@ void Animator::apply(bool blending) {
     if (!clip) return;
     const float t = clip->localTime(p.time);
     for (size_t i = 0; i < clip->tracks.size() && i < p.targets.size(); ++i) {
-      Object* o = p.targets[i].get();
-      if (!o) continue;
-      Transform* tr = &o->transform();
+      Transform* tr = p.targets[i].get();
+      if (!tr) continue;
       auto it = std::find_if(blend_.begin(), blend_.end(), [tr](const Blend& x) { return x.t == tr; });
       if (it == blend_.end()) {
         Blend x{tr, {tr->localPosition(), tr->localPosition()}, {tr->localRotation(), tr->localRotation()},

@@ -66,7 +66,12 @@ class Animator : public Component {
     int state = -1;
     double time = 0;     // seconds of clip time since the state was entered
     bool fresh = true;   // nothing played yet: events at the entry time are still due
-    std::vector<WeakRef<Object>> targets;  // per clip track
+    struct Target {
+      Transform* transform = nullptr;
+      std::weak_ptr<LifeToken> life;  // of the transform's object
+      Transform* get() const { return transform && !life.expired() ? transform : nullptr; }
+    };
+    std::vector<Target> targets;  // per clip track
   };
   struct Value {
     float f = 0.f;

@@ -103,6 +103,14 @@ Object* SceneManager::find(std::string_view name) const {
   return found;
 }
 
+bool SceneManager::moveObjectToScene(Object& object, Scene& scene) {
+  if (object.transform().parent() || !scene.loaded_ || scene.unloading_) return false;
+  if (object.scene() == &scene) return true;
+  ObjectStore::detachRoot(object);
+  ObjectStore::attachRoot(object, &scene);
+  return true;
+}
+
 Scene& SceneManager::buildScene(const std::string& name, const std::shared_ptr<const JsonValue>& doc,
                                 const std::string& file) {
   const nlohmann::json& j = doc->j;

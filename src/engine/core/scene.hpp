@@ -64,6 +64,8 @@ class SceneManager {
   template <class T> std::vector<T*> findObjectsOfType(bool includeInactive = false) const;
   template <class T> T* findObjectOfType(bool includeInactive = false) const;
   Object* find(std::string_view name) const;  // active objects, by name
+  // Moves a root object (with its subtree) into another loaded scene; false for a child or an unloaded scene.
+  bool moveObjectToScene(Object& object, Scene& scene);
 
   // Raised after a scene's objects are awake / before its objects are destroyed.
   Event<Scene&> sceneLoaded;

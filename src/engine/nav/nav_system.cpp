@@ -22,6 +22,17 @@ bool inScene(const Component& c, const Scene* excluding) {
   return !excluding || c.object().scene() != excluding;
 }
 
+// Scenes without floors, ramps or links (menus, UI) leave the mesh and the agents' paths alone.
+bool hasGeometry(Scene& scene) {
+  bool found = false;
+  for (Object* root : scene.rootObjects())
+    root->walk([&](Object& o) {
+      if (!found && (o.getComponent<NavFloor>() || o.getComponent<NavRamp>() || o.getComponent<NavLink>()))
+        found = true;
+    });
+  return found;
+}
+
 NavBuildSettings settingsFrom(const std::vector<Scene*>& scenes, const Scene* excluding) {
   NavBuildSettings s;
   for (Scene* scene : scenes) {
@@ -56,8 +67,12 @@ NavSystem* NavSystem::existing() {
 NavSystem::NavSystem(Engine& engine) : engine_(&engine) {
   loopId_ = engine.loop().add(
       Phase::Animate, kAgentUpdateOrder, [this] { stepAgents(Time::deltaTime()); }, "nav agents");
-  loadedSub_ = engine.scenes().sceneLoaded.subscribe([this](Scene&) { rebuild(); });
-  unloadingSub_ = engine.scenes().sceneUnloading.subscribe([this](Scene& s) { rebuild(&s); });
+  loadedSub_ = engine.scenes().sceneLoaded.subscribe([this](Scene& s) {
+    if (hasGeometry(s)) rebuild();
+  });
+  unloadingSub_ = engine.scenes().sceneUnloading.subscribe([this](Scene& s) {
+    if (hasGeometry(s)) rebuild(&s);
+  });
   shutdownSub_ = engine.shuttingDown.subscribe([] { slot().reset(); });
 }
 
@@ -67,7 +82,8 @@ NavSystem::~NavSystem() {
   engine_->scenes().sceneUnloading.unsubscribe(unloadingSub_);
   engine_->shuttingDown.unsubscribe(shutdownSub_);
   mesh_.reset();
-  for (NavAgent* a : agents_) a->onMeshChanged();  // existing() is already null here
+  for (NavAgent* a : agents_)
+    if (a) a->onMeshChanged();  // existing() is already null here
 }
 
 void NavSystem::rebuild(const Scene* excluding) {
@@ -108,7 +124,8 @@ void NavSystem::rebuild(const Scene* excluding) {
   links_.clear();
   if (mesh_) links_ = std::move(links);
   ++version_;
-  for (NavAgent* a : std::vector<NavAgent*>(agents_)) a->onMeshChanged();
+  for (NavAgent* a : std::vector<NavAgent*>(agents_))
+    if (a) a->onMeshChanged();
 }
 
 NavLink* NavSystem::linkFor(uint32_t userId) const {
@@ -120,13 +137,22 @@ void NavSystem::addAgent(NavAgent* agent) {
   if (std::find(agents_.begin(), agents_.end(), agent) == agents_.end()) agents_.push_back(agent);
 }
 
-void NavSystem::removeAgent(NavAgent* agent) { std::erase(agents_, agent); }
+void NavSystem::removeAgent(NavAgent* agent) {
+  auto it = std::find(agents_.begin(), agents_.end(), agent);
+  if (it == agents_.end()) return;
+  if (stepping_) *it = nullptr;  // compacted when the walk ends
+  else agents_.erase(it);
+}
 
 void NavSystem::stepAgents(float dt) {
-  // An agent's step may disable agents (game callbacks); walk a copy and skip the removed.
-  std::vector<NavAgent*> snapshot = agents_;
-  for (NavAgent* a : snapshot)
-    if (std::find(agents_.begin(), agents_.end(), a) != agents_.end() && a->isActiveAndEnabled()) a->step(dt);
+  stepping_ = true;
+  const size_t n = agents_.size();
+  for (size_t i = 0; i < n; ++i) {
+    NavAgent* a = agents_[i];
+    if (a && a->isActiveAndEnabled()) a->step(dt);
+  }
+  stepping_ = false;
+  std::erase(agents_, nullptr);
 }
 
 const NavMesh* currentMesh() {

@@ -39,7 +39,6 @@ class NavSystem {
   void addAgent(NavAgent* agent);
   void removeAgent(NavAgent* agent);
   void stepAgents(float dt);
-  const std::vector<NavAgent*>& agents() const { return agents_; }
 
  private:
   explicit NavSystem(Engine& engine);
@@ -49,6 +48,7 @@ class NavSystem {
   uint64_t version_ = 0;
   std::vector<WeakRef<NavLink>> links_;  // user id - 1 -> link (valid while the mesh is)
   std::vector<NavAgent*> agents_;
+  bool stepping_ = false;
 };
 
 // Shorthands on the current engine's mesh (false / null when there is none).

@@ -49,6 +49,8 @@ std::unique_ptr<DesktopSession> DesktopSession::open(Engine& engine, const Deskt
   return s;
 }
 
+DesktopSession::DesktopSession(Engine& engine) : engine_(engine) {}
+
 DesktopSession::~DesktopSession() {
   for (int id : loopIds_)
     if (id && Engine::exists() && &Engine::current() == &engine_) engine_.loop().remove(id);

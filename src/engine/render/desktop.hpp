@@ -48,7 +48,7 @@ class DesktopSession {
   InputFeeder& input() { return *input_; }
 
  private:
-  DesktopSession(Engine& engine) : engine_(engine) {}
+  explicit DesktopSession(Engine& engine);
   Engine& engine_;
   std::unique_ptr<Window> window_;
   std::unique_ptr<Renderer> renderer_;

@@ -201,3 +201,22 @@ void ParticlePass::drawPrebuilt(GLuint vao, GLsizei alphaVertices, GLsizei addit
 }
 
 }  // namespace engine::render
+
+namespace engine::render {
+
+int ParticlePass::drawLines(const std::vector<ParticleVertex>& lines, const Mat4& viewProjection) {
+  if (lines.empty()) return 0;
+  glBindBuffer(GL_ARRAY_BUFFER, vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(lines.size() * sizeof(ParticleVertex)), lines.data(),
+               GL_STREAM_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
+  setup(viewProjection, Vec3(0.f), Vec3(0.f), Vec3(0.f));
+  glDepthMask(GL_TRUE);
+  glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+  glBindVertexArray(vao_);
+  glDrawArrays(GL_LINES, 0, static_cast<GLsizei>(lines.size()));
+  finish();
+  return 1;
+}
+
+}  // namespace engine::render

@@ -28,6 +28,8 @@ class ParticlePass {
   void drawPrebuilt(GLuint vao, GLsizei alphaVertices, GLsizei additiveVertices, const Mat4& viewProjection,
                     const Vec3& cameraPosition, const Vec3& fogColor, const Vec3& fog);
   static GLuint makeVao(const std::vector<ParticleVertex>& vertices, GLuint& buffer);
+  // Debug lines (world space, depth tested) with the same shader; returns draw calls.
+  int drawLines(const std::vector<ParticleVertex>& vertices, const Mat4& viewProjection);
 
  private:
   void setup(const Mat4& viewProjection, const Vec3& cameraPosition, const Vec3& fogColor, const Vec3& fog);

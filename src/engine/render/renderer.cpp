@@ -3,6 +3,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/camera.hpp"
+#include "engine/core/debug_draw.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/transform.hpp"
@@ -11,16 +12,16 @@
 namespace engine::render {
 
 struct Renderer::Baseline {
-  GLuint sceneVao = 0, sceneVbo = 0;
+  GLuint sceneVao = 0, sceneBuffers[2] = {0, 0};
   GLsizei sceneCount = 0;
   GLuint particleVao = 0, particleVbo = 0;
   GLsizei particleAlpha = 0, particleAdditive = 0;
   GLuint uiVao = 0, uiVbo = 0;
   GLsizei uiCount = 0;
   ~Baseline() {
-    GLuint vaos[3] = {sceneVao, particleVao, uiVao}, vbos[3] = {sceneVbo, particleVbo, uiVbo};
+    GLuint vaos[3] = {sceneVao, particleVao, uiVao}, vbos[4] = {sceneBuffers[0], sceneBuffers[1], particleVbo, uiVbo};
     glDeleteVertexArrays(3, vaos);
-    glDeleteBuffers(3, vbos);
+    glDeleteBuffers(4, vbos);
   }
 };
 
@@ -114,14 +115,32 @@ void Renderer::render(int w, int h) {
     if (cam == mainCam || !mainCam) lastSetup_ = s;
   }
   stats_.drawCalls += ui_->render(nullptr, w, h);
+  if (debugDraw && (!DebugDraw::lines().empty() || !DebugDraw::labels().empty())) drawDebug(w, h);
   lastShadows_ = base.shadows;
+}
+
+void Renderer::drawDebug(int w, int h) {
+  const ViewSetup& s = lastSetup_;
+  std::vector<ParticleVertex> lines;
+  for (const auto& l : DebugDraw::lines())
+    for (const Vec3& p : {l.from, l.to})
+      lines.push_back({{p.x, p.y, p.z}, {0.5f, 0.5f}, {l.color.r, l.color.g, l.color.b, l.color.a}});
+  stats_.drawCalls += particles_->drawLines(lines, s.projection * s.view);
+  std::vector<UiPass::Label> labels;
+  for (const auto& l : DebugDraw::labels()) {
+    Vec4 clip = s.projection * s.view * Vec4(l.position, 1.f);
+    if (clip.w <= 0.f) continue;  // behind the camera
+    Vec2 ndc = Vec2(clip) / clip.w;
+    labels.push_back({{(ndc.x * 0.5f + 0.5f) * w, (0.5f - ndc.y * 0.5f) * h}, l.text, l.color});
+  }
+  stats_.drawCalls += ui_->renderLabels(labels, w, h);
 }
 
 void Renderer::captureBaseline() {
   baseline_ = std::make_unique<Baseline>();
   auto flat = scene_->flatten();
-  baseline_->sceneVao = ScenePass::makeFlatVao(flat, baseline_->sceneVbo);
-  baseline_->sceneCount = static_cast<GLsizei>(flat.size());
+  baseline_->sceneVao = ScenePass::makeFlatVao(flat, baseline_->sceneBuffers);
+  baseline_->sceneCount = static_cast<GLsizei>(flat.indices.size());
   const auto& pv = particles_->lastVertices();
   baseline_->particleVao = ParticlePass::makeVao(pv, baseline_->particleVbo);
   baseline_->particleAlpha = static_cast<GLsizei>(particles_->lastAlphaVertexCount());
@@ -144,7 +163,7 @@ void Renderer::renderBaseline(int w, int h) {
   particles_->drawPrebuilt(baseline_->particleVao, baseline_->particleAlpha, baseline_->particleAdditive,
                            s.projection * s.view, s.cameraPosition, Vec3(st.fogColor.r, st.fogColor.g, st.fogColor.b),
                            Vec3(st.fogStart, st.fogEnd, st.fog ? 1.f : 0.f));
-  // One texture for the whole UI pass: the text atlas (sprites would each need their own call).
+  // The UI atlas holds sprites and glyphs.
   ui_->painter().drawPrebuilt(baseline_->uiVao, baseline_->uiCount, ui_->text().texture(), w, h);
 }
 

@@ -37,6 +37,7 @@ class Renderer {
 
  private:
   bool setupFor(Camera& camera, int width, int height, ViewSetup& out);
+  void drawDebug(int width, int height);
 
   std::unique_ptr<ScenePass> scene_;
   std::unique_ptr<ParticlePass> particles_;

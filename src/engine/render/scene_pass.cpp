@@ -303,16 +303,17 @@ int ScenePass::renderLit(const ViewSetup& s) {
   return calls;
 }
 
-std::vector<FlatVertex> ScenePass::flatten() const {
-  std::vector<FlatVertex> out;
+ScenePass::FlatMesh ScenePass::flatten() const {
+  FlatMesh out;
   for (int i = 0; i < kShapeCount; ++i) {
     const auto& mesh = meshData_[i];
     for (const auto* list : {&buckets_[i].opaque, &buckets_[i].transparent})
       for (const auto& inst : *list) {
         Mat4 m = glm::make_mat4(inst.model);
         glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(m)));
-        for (uint32_t idx : mesh.indices) {
-          const auto& v = mesh.vertices[idx];
+        auto base = static_cast<uint32_t>(out.vertices.size());
+        for (uint32_t idx : mesh.indices) out.indices.push_back(base + idx);
+        for (const auto& v : mesh.vertices) {
           Vec3 p = Vec3(m * Vec4(v.position, 1.f));
           Vec3 n = nm * v.normal;
           FlatVertex f;
@@ -320,21 +321,24 @@ std::vector<FlatVertex> ScenePass::flatten() const {
           std::memcpy(f.normal, &n, sizeof f.normal);
           std::memcpy(f.color, inst.color, sizeof f.color);
           std::memcpy(f.emission, inst.emission, sizeof f.emission);
-          out.push_back(f);
+          out.vertices.push_back(f);
         }
       }
   }
   return out;
 }
 
-GLuint ScenePass::makeFlatVao(const std::vector<FlatVertex>& vertices, GLuint& buffer) {
+GLuint ScenePass::makeFlatVao(const FlatMesh& mesh, GLuint buffers[2]) {
   GLuint vao = 0;
   glGenVertexArrays(1, &vao);
-  glGenBuffers(1, &buffer);
+  glGenBuffers(2, buffers);
   glBindVertexArray(vao);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(FlatVertex)), vertices.data(),
-               GL_STATIC_DRAW);
+  glBindBuffer(GL_ARRAY_BUFFER, buffers[0]);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.vertices.size() * sizeof(FlatVertex)),
+               mesh.vertices.data(), GL_STATIC_DRAW);
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers[1]);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices.size() * sizeof(uint32_t)),
+               mesh.indices.data(), GL_STATIC_DRAW);
   const GLsizei stride = sizeof(FlatVertex);
   glEnableVertexAttribArray(kPos);
   glVertexAttribPointer(kPos, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(FlatVertex, position)));
@@ -349,27 +353,27 @@ GLuint ScenePass::makeFlatVao(const std::vector<FlatVertex>& vertices, GLuint& b
   return vao;
 }
 
-void ScenePass::renderShadowsFlat(const Mat4& lightViewProjection, GLuint vao, GLsizei vertexCount) {
+void ScenePass::renderShadowsFlat(const Mat4& lightViewProjection, GLuint vao, GLsizei indexCount) {
   GLint fbo = 0, vp[4];
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fbo);
   glGetIntegerv(GL_VIEWPORT, vp);
   beginShadow(lightViewProjection);
   glBindVertexArray(vao);
   identityModelAttributes();
-  glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+  glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
   glBindVertexArray(0);
   glDisable(GL_POLYGON_OFFSET_FILL);
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(fbo));
   glViewport(vp[0], vp[1], vp[2], vp[3]);
 }
 
-void ScenePass::renderLitFlat(const ViewSetup& s, GLuint vao, GLsizei vertexCount) {
+void ScenePass::renderLitFlat(const ViewSetup& s, GLuint vao, GLsizei indexCount) {
   setLitUniforms(s);
   glEnable(GL_DEPTH_TEST);
   glDisable(GL_BLEND);
   glBindVertexArray(vao);
   identityModelAttributes();
-  glDrawArrays(GL_TRIANGLES, 0, vertexCount);
+  glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
   glBindVertexArray(0);
 }
 

@@ -53,10 +53,14 @@ class ScenePass {
 
   // Benchmark baseline: the collected instances expanded into world-space triangles, drawn with the
   // same shaders in one call per pass.
-  std::vector<FlatVertex> flatten() const;
-  void renderShadowsFlat(const Mat4& lightViewProjection, GLuint vao, GLsizei vertexCount);
-  void renderLitFlat(const ViewSetup& setup, GLuint vao, GLsizei vertexCount);
-  static GLuint makeFlatVao(const std::vector<FlatVertex>& vertices, GLuint& buffer);
+  struct FlatMesh {
+    std::vector<FlatVertex> vertices;
+    std::vector<uint32_t> indices;
+  };
+  FlatMesh flatten() const;
+  void renderShadowsFlat(const Mat4& lightViewProjection, GLuint vao, GLsizei indexCount);
+  void renderLitFlat(const ViewSetup& setup, GLuint vao, GLsizei indexCount);
+  static GLuint makeFlatVao(const FlatMesh& mesh, GLuint buffers[2]);
 
  private:
   void setLitUniforms(const ViewSetup& setup);

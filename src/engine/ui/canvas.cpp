@@ -4,6 +4,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/ui/ui_tree.hpp"
 
 namespace engine::ui {
 namespace {
@@ -70,6 +71,7 @@ void Canvas::awake() {
 
 void Canvas::onEnable() {
   canvasList().push_back(this);
+  markUiStructureChanged();
   if (RectTransform* rt = rectOf(object()); rt && !rt->canvas_) rt->canvas_ = this;
   resizeSub_ = Screen::resized().subscribe([this](int, int) { refreshLayout(); });
   refreshLayout();
@@ -78,6 +80,7 @@ void Canvas::onEnable() {
 void Canvas::onDisable() {
   auto& list = canvasList();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  markUiStructureChanged();
   if (RectTransform* rt = rectOf(object()); rt && rt->canvas_ == this) rt->canvas_ = nullptr;
   if (resizeSub_) Screen::resized().unsubscribe(resizeSub_);
   resizeSub_ = 0;
@@ -100,17 +103,21 @@ void CanvasScaler::onEnable() {
 
 void CanvasGroup::onEnable() {
   if (RectTransform* rt = rectOf(object()); rt && !rt->group_) rt->group_ = this;
+  markUiStructureChanged();
 }
 void CanvasGroup::onDisable() {
   if (RectTransform* rt = rectOf(object()); rt && rt->group_ == this) rt->group_ = nullptr;
+  markUiStructureChanged();
 }
 void CanvasGroup::onDestroy() { onDisable(); }
 
 void RectMask::onEnable() {
   if (RectTransform* rt = rectOf(object()); rt && !rt->mask_) rt->mask_ = this;
+  markUiStructureChanged();
 }
 void RectMask::onDisable() {
   if (RectTransform* rt = rectOf(object()); rt && rt->mask_ == this) rt->mask_ = nullptr;
+  markUiStructureChanged();
 }
 void RectMask::onDestroy() { onDisable(); }
 

@@ -12,8 +12,8 @@ Rect toScreenRect(const Rect& world) {
 }  // namespace
 
 DrawList buildDrawList() {
-  UiSnapshot snapshot;
-  snapshot.build();
+  UiSnapshot& snapshot = UiSnapshot::shared();
+  snapshot.refresh();
   DrawList out;
   for (const UiLayer& layer : snapshot.layers()) {
     DrawLayer dl;
@@ -23,7 +23,8 @@ DrawList buildDrawList() {
     for (const UiNode& n : layer.nodes) {
       Graphic* g = n.graphic;
       Color tint = g->tint();
-      Color c{g->color.r * tint.r, g->color.g * tint.g, g->color.b * tint.b, g->color.a * tint.a * n.groupAlpha};
+      float alpha = snapshot.groupState(layer, n).alpha;
+      Color c{g->color.r * tint.r, g->color.g * tint.g, g->color.b * tint.b, g->color.a * tint.a * alpha};
       if (c.a <= 0.f) continue;
       DrawItem item;
       item.object = &g->object();
@@ -37,8 +38,10 @@ DrawList buildDrawList() {
         hi = glm::max(hi, item.corners[static_cast<size_t>(i)]);
       }
       item.bounds = {lo, hi - lo};
-      item.clipped = n.clipped;
-      if (n.clipped) item.clip = toScreenRect(n.clip);
+      if (const Rect* clip = snapshot.clipRect(n)) {
+        item.clipped = true;
+        item.clip = toScreenRect(*clip);
+      }
       if (auto* img = dynamic_cast<Image*>(g)) {
         item.kind = DrawKind::Image;
         item.sprite = img->sprite;

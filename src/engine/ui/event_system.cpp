@@ -58,13 +58,10 @@ void EventSystem::setSelectedGameObject(Object* o) {
 
 void EventSystem::raycastAll(const PointerEventData& data, std::vector<RaycastResult>& results) {
   results.clear();
-  UiSnapshot snapshot;
-  snapshot.build();
-  GraphicRaycaster::useSnapshot(&snapshot);
-  auto casters = GraphicRaycaster::all();
-  for (auto* r : casters)
-    if (r->isActiveAndEnabled()) r->raycast(data, results);
-  GraphicRaycaster::useSnapshot(nullptr);
+  const auto& casters = GraphicRaycaster::all();
+  // By index: a ray caster may be added while we cast (it is then cast too).
+  for (size_t i = 0; i < casters.size(); ++i)
+    if (casters[i]->isActiveAndEnabled()) casters[i]->raycast(data, results);
   std::stable_sort(results.begin(), results.end(),
                    [](const RaycastResult& a, const RaycastResult& b) { return a.sortIndex > b.sortIndex; });
 }

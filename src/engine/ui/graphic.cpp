@@ -5,6 +5,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "engine/ui/canvas.hpp"
+#include "engine/ui/ui_tree.hpp"
 
 namespace engine::ui {
 
@@ -17,12 +18,20 @@ void Graphic::onEnable() {
     return;
   }
   if (!rt->graphic_) rt->graphic_ = this;
+  markUiStructureChanged();
 }
 
 void Graphic::onDisable() {
   if (RectTransform* rt = rectTransform(); rt && rt->graphic_ == this) rt->graphic_ = nullptr;
+  markUiStructureChanged();
 }
 void Graphic::onDestroy() { onDisable(); }
+
+void Graphic::setRaycastTarget(bool on) {
+  if (raycastTarget_ == on) return;
+  raycastTarget_ = on;
+  if (attached() && isActiveAndEnabled()) markUiStructureChanged();
+}
 
 void Graphic::crossFadeColor(const Color& target, float duration, bool ignoreTimeScale) {
   tintFrom_ = tint();

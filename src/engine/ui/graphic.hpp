@@ -13,7 +13,10 @@ class Canvas;
 class Graphic : public Component {
  public:
   Color color = Color::white();
-  bool raycastTarget = true;
+
+  // Whether pointers can hit this graphic (ray casts keep a list of targets, so this is a setter).
+  bool raycastTarget() const { return raycastTarget_; }
+  void setRaycastTarget(bool on);
 
   RectTransform* rectTransform() const { return rectOf(object()); }
   // The nearest canvas above (or on) this object.
@@ -37,6 +40,7 @@ class Graphic : public Component {
   double fadeStart_ = 0;
   float fadeDuration_ = 0;
   bool fadeUnscaled_ = true;
+  bool raycastTarget_ = true;
 };
 
 // Image: a sprite (or a plain rectangle) that can be nine-sliced and clipped by a fill.
@@ -75,7 +79,7 @@ enum class FontStyle { Normal = 0, Bold = 1, Italic = 2, BoldItalic = 3 };
 
 class Text : public Graphic {
  public:
-  Text() { raycastTarget = false; }
+  Text() { setRaycastTarget(false); }
 
   int fontSize = 36;
   std::string font;  // font name for the renderer; empty: its default

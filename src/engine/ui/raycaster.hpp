@@ -20,8 +20,6 @@ class GraphicRaycaster : public Component {
 
   // Enabled ray casters in enable order.
   static const std::vector<GraphicRaycaster*>& all();
-  // The snapshot ray casts read; the event system provides one per processing pass.
-  static void useSnapshot(const UiSnapshot* snapshot);
 
   void onEnable() override;
   void onDisable() override;

@@ -4,6 +4,7 @@
 
 #include "engine/core/object.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/ui/ui_tree.hpp"
 
 namespace engine::ui {
 
@@ -78,7 +79,10 @@ void RectTransform::copyLayoutFrom(const RectTransform& o) {
 
 void RectTransform::relayout() { layoutSelf(true); }
 
-void RectTransform::onParentChanged() { layoutSelf(true); }
+void RectTransform::onParentChanged() {
+  markUiStructureChanged();  // reparenting and sibling order change what is drawn and hit, and in which order
+  layoutSelf(true);
+}
 
 void RectTransform::layoutSelf(bool recurse) {
   RectTransform* p = parentRect();
@@ -88,6 +92,7 @@ void RectTransform::layoutSelf(bool recurse) {
   Vec2 anchored = Vec2(localPosition()) - anchorRef_;
   laidOutParent_ = parent();
   bool sizeChanged = l.rect != rect_;
+  if (sizeChanged) ++rectVersion_;
   rect_ = l.rect;
   if (l.anchorReference != anchorRef_) {
     anchorRef_ = l.anchorReference;
@@ -112,17 +117,21 @@ Vec3 RectTransform::worldCenter() const {
   return Vec3(localToWorldMatrix() * Vec4(c.x, c.y, 0, 1));
 }
 
-bool RectTransform::containsWorldPoint(const Vec3& w) const {
+bool RectTransform::axisAlignedWorldBounds(Rect& out) const {
   ensureLayout();
   const Mat4& m = localToWorldMatrix();
+  if (m[0][1] != 0.f || m[1][0] != 0.f || m[0][2] != 0.f || m[1][2] != 0.f) return false;
+  float x0 = m[0][0] * rect_.min.x + m[3][0], x1 = m[0][0] * (rect_.min.x + rect_.size.x) + m[3][0];
+  float y0 = m[1][1] * rect_.min.y + m[3][1], y1 = m[1][1] * (rect_.min.y + rect_.size.y) + m[3][1];
+  out = Rect::fromMinMax({x0, y0}, {x1, y1});
+  return true;
+}
+
+bool RectTransform::containsWorldPoint(const Vec3& w) const {
+  ensureLayout();
   // Axis-aligned (no rotation or shear in x/y): compare with the mapped corners, no inverse needed.
-  if (m[0][1] == 0.f && m[1][0] == 0.f && m[0][2] == 0.f && m[1][2] == 0.f) {
-    float x0 = m[0][0] * rect_.min.x + m[3][0], x1 = m[0][0] * (rect_.min.x + rect_.size.x) + m[3][0];
-    float y0 = m[1][1] * rect_.min.y + m[3][1], y1 = m[1][1] * (rect_.min.y + rect_.size.y) + m[3][1];
-    if (x0 > x1) std::swap(x0, x1);
-    if (y0 > y1) std::swap(y0, y1);
-    return w.x >= x0 && w.x <= x1 && w.y >= y0 && w.y <= y1;
-  }
+  if (Rect r; axisAlignedWorldBounds(r)) return r.contains(Vec2(w));
+  const Mat4& m = localToWorldMatrix();
   // General case: the ray along z through the point, met with the rect's plane.
   Mat4 inv = glm::inverse(m);
   Vec3 o = Vec3(inv * Vec4(w.x, w.y, 0, 1));

@@ -8,7 +8,9 @@ namespace {
 
 void readGraphic(Graphic& g, const FieldReader& r) {
   r("color", g.color);
-  r("raycastTarget", g.raycastTarget);
+  bool target = g.raycastTarget();
+  r("raycastTarget", target);
+  g.setRaycastTarget(target);
 }
 
 void readColors(ColorBlock& c, const FieldReader& r) {
@@ -108,7 +110,7 @@ void registerUiTypes() {
   reg.op<Graphic>("setAlpha", &Graphic::setAlpha);
   reg.add<Image, Graphic>("Image", [](Image& i, const FieldReader& r) {
     r("sprite", i.sprite);
-    r("type", i.type);
+    r("imageType", i.type);  // "type" names the component
     r("fillMethod", i.fillMethod);
     r("fillOrigin", i.fillOrigin);
     float amount = i.fillAmount();

@@ -132,7 +132,8 @@ void ScrollRect::onInitializePotentialDrag(PointerEventData& e) {
 void ScrollRect::onBeginDrag(PointerEventData& e) {
   RectTransform* c = contentRect();
   if (e.button != PointerButton::Left || !c) return;
-  pointerStart_ = localCursor(e.position);
+  // From where the finger went down, so the content stays under it past the drag threshold.
+  pointerStart_ = localCursor(e.pressPosition);
   contentStart_ = c->anchoredPosition();
   dragging_ = true;
 }

@@ -25,7 +25,11 @@ class EventProbe : public engine::Component {
   std::vector<Hit> hits;
   float holdSpeed = -1.f;  // >= 0: SwingStartHold slows the attack, SwingEndHold restores it
   void record(const std::string& n, int arg = 0) { hits.push_back({n, engine::Time::frameCount(), arg}); }
-  void swingStart() { record("SwingStart"); }
+  std::function<void()> onSwingStart;  // lets a test act from inside an event
+  void swingStart() {
+    record("SwingStart");
+    if (onSwingStart) onSwingStart();
+  }
   void swingStartHold() {
     record("SwingStartHold");
     if (holdSpeed >= 0) getComponent<engine::anim::Animator>()->setFloat("AttackSpeed", holdSpeed);

@@ -53,8 +53,10 @@ const ConditionCase kConditions[] = {
     {"int greater", "Stage", ConditionMode::Greater, 1, [](Animator& a) { a.setInteger("Stage", 2); }, true},
     {"int greater, equal", "Stage", ConditionMode::Greater, 1, [](Animator& a) { a.setInteger("Stage", 1); }, false},
     {"float greater", "Speed", ConditionMode::Greater, 0.5f, [](Animator& a) { a.setFloat("Speed", 0.51f); }, true},
-    {"float less", "Speed", ConditionMode::Less, 0.5f, [](Animator& a) { a.setFloat("Speed", 0.49f); }, true},
-    {"float less, equal", "Speed", ConditionMode::Less, 0.5f, [](Animator& a) { a.setFloat("Speed", 0.5f); }, false},
+    {"float less", "Speed", ConditionMode::Less, 0.5f, [](Animator& a) { a.setFloat("Speed", 0.49f); }, true,
+     [](Animator& a) { a.setFloat("Speed", 1.f); }},
+    {"float less, equal", "Speed", ConditionMode::Less, 0.5f, [](Animator& a) { a.setFloat("Speed", 0.5f); }, false,
+     [](Animator& a) { a.setFloat("Speed", 1.f); }},
     {"bool if", "Blocking", ConditionMode::If, 0, [](Animator& a) { a.setBool("Blocking", true); }, true},
     {"bool if, unset", "Blocking", ConditionMode::If, 0, [](Animator&) {}, false},
     {"bool if not", "Blocking", ConditionMode::IfNot, 0, [](Animator& a) { a.setBool("Blocking", false); }, true,
@@ -203,6 +205,51 @@ TEST_F(AnimTest, FrameJumpsFireEveryPassedEventInClipOrder) {
   animator_->update(3.f);
   animator_->update(3.f);
   EXPECT_EQ(probe_->names(), (std::vector<std::string>{"SwingStart", "IdleBeat"}));
+}
+
+TEST_F(AnimTest, AnEventThatChangesStateOrDisablesStopsTheRestOfTheFrame) {
+  auto ctrl = twoStates();
+  ctrl->states[0].clip = clip(1, false, {{0.1f, "SwingStart"}, {0.2f, "IdleBeat"}});
+  ctrl->states[1].clip = clip(1, false, {{0.0f, "SwingEndHold"}});
+  animator_->setController(ctrl);
+  probe_->onSwingStart = [&] { animator_->play("B"); };
+  animator_->update(0.5f);  // passes both events of A, but the first one leaves A
+  EXPECT_EQ(probe_->names(), std::vector<std::string>{"SwingStart"});
+  EXPECT_EQ(animator_->currentStateName(), "B");
+  animator_->update(0.1f);
+  EXPECT_EQ(probe_->names(), (std::vector<std::string>{"SwingStart", "SwingEndHold"}));
+
+  probe_->hits.clear();
+  animator_->play("A");
+  probe_->onSwingStart = [&] { animator_->setEnabled(false); };
+  engine_->runFrames(30);
+  EXPECT_EQ(probe_->names(), std::vector<std::string>{"SwingStart"});
+  EXPECT_EQ(animator_->currentStateName(), "A");
+}
+
+TEST_F(AnimTest, QuaternionAndScaleCurves) {
+  auto c = std::make_shared<AnimationClip>();
+  c->length = 1;
+  ClipTrack t;
+  t.path = "Sword";
+  // A quarter turn about y at the end: (0, sin 45, 0, cos 45); unnormalised midway values are normalised.
+  t.set(Channel::RotY, AnimationCurve::linear(0, 0, 1, std::sqrt(0.5f)));
+  t.set(Channel::RotW, AnimationCurve::linear(0, 1, 1, std::sqrt(0.5f)));
+  t.set(Channel::ScaleX, AnimationCurve::linear(0, 1, 1, 3));
+  c->tracks.push_back(t);
+  auto ctrl = std::make_shared<AnimatorController>();
+  ctrl->addState("S", c);
+  animator_->setController(ctrl);
+  sword_->transform().setLocalScale(engine::Vec3(1, 5, 1));
+  animator_->update(2.f);  // past the end: the last keys hold
+  const engine::Quat q = sword_->transform().localRotation();
+  EXPECT_NEAR(q.y, std::sqrt(0.5f), 1e-5f);
+  EXPECT_NEAR(q.w, std::sqrt(0.5f), 1e-5f);
+  EXPECT_NEAR(sword_->transform().localScale().x, 3.f, 1e-5f);
+  EXPECT_NEAR(sword_->transform().localScale().y, 5.f, 1e-6f);  // unanimated channels keep their value
+  animator_->play("S", 0.5f);
+  animator_->update(0.f);
+  EXPECT_NEAR(glm::length(sword_->transform().localRotation()), 1.f, 1e-5f);
 }
 
 TEST_F(AnimTest, AStartedTransitionSilencesTheOutgoingClip) {

@@ -97,11 +97,15 @@ TEST_F(NavAgentTest, CrossesALinkThatTheCallerCarriesItOver) {
   EXPECT_NEAR(glm::distance(data.endPos, Vec3(0, 0, kLinkEndZ)), 0.f, 1e-4f);
   EXPECT_EQ(data.link()->object().name(), "Gap Link");
 
-  // On the link it waits for the caller and never moves by itself.
+  // On the link it waits for the caller and never moves by itself; a scene without geometry
+  // loading meanwhile (a menu) leaves the mesh and the crossing alone.
   const Vec3 waiting = pos();
+  const uint64_t version = NavSystem::get().meshVersion();
+  engine_->scenes().loadScene("NavTestEmpty", engine::LoadSceneMode::Additive);
   engine_->runFrames(20);
   EXPECT_TRUE(agent_->isOnOffMeshLink());
   EXPECT_EQ(pos(), waiting);
+  EXPECT_EQ(NavSystem::get().meshVersion(), version);
 
   carryAcross(30);
   EXPECT_TRUE(agent_->isOnOffMeshLink());  // still, until told

@@ -59,6 +59,7 @@ TEST(Particles, RepeatForTheSameSeed) {
 
 TEST(Particles, BurstsRateStopAndLifeCycle) {
   Engine e(config(1));
+  registerRenderTypes();
   e.scenes().createScene("Test");
   Object* o = Object::create("Burst");
   auto& ps = o->addComponent<ParticleSystem>();

@@ -52,10 +52,11 @@ TEST_F(NavigationTest, ExplicitWrapAroundAndNoneModes) {
   grid[1][1]->navigation.selectOnUp = grid[2][2];
   EXPECT_EQ(move(grid[1][1], D::Up), "22");
   EXPECT_EQ(move(grid[1][1], D::Left), "11");
-  // Horizontal with wrap-around: right from the last column wraps to the furthest control behind.
+  // Horizontal with wrap-around: right from the last column wraps to the control furthest behind
+  // (the top-left corner: equal scores keep the earlier control).
   grid[1][2]->navigation.mode = NavigationMode::Horizontal;
   grid[1][2]->navigation.wrapAround = true;
-  EXPECT_EQ(move(grid[1][2], D::Right), "10");
+  EXPECT_EQ(move(grid[1][2], D::Right), "00");
   EXPECT_EQ(move(grid[1][2], D::Up), "12");  // horizontal mode has no vertical moves
   // None: no moves at all.
   grid[2][1]->navigation.mode = NavigationMode::None;

@@ -24,7 +24,7 @@ TEST_F(UiTest, RaycastListsTargetsFrontToBackInDrawOrder) {
   Object* mid = box("Mid", canvas, {0, 0}, {300, 300});
   box("Child", mid, {0, 0}, {100, 100});
   Object* off = box("NoTarget", canvas, {0, 0}, {200, 200});
-  off->getComponent<Image>()->raycastTarget = false;
+  off->getComponent<Image>()->setRaycastTarget(false);
   EXPECT_EQ(hitNames(*events, {270, 480}), (Names{"Child", "Mid", "Back"}));
   // Sibling order is draw order: moving Back last puts it in front.
   rt(canvas).child(0)->setAsLastSibling();

@@ -66,6 +66,11 @@ void ParticleSystem::ensureInstalled() {
 }
 
 void ParticleSystem::awake() {
+  // A copy of a live system starts afresh.
+  particles_.clear();
+  playing_ = false;
+  awakePlayDone_ = false;
+  time_ = 0.f;
   // Own stream, seeded from the engine's: a seeded run repeats and effects don't shift game randomness.
   rng_.seed(static_cast<uint32_t>(Random::standard()()));
   ensureInstalled();

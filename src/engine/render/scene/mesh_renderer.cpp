@@ -65,9 +65,10 @@ void registerRenderTypes() {
     r("receiveShadows", m.receiveShadows);
   });
   reg.add<Light>("Light", [](Light& l, const FieldReader& r) {
+    // "type" names the component itself; the kind of light is "lightType".
     std::string type;
-    r("type", type);
-    if (!type.empty() && type != "directional") r.fail("type", "only directional lights are drawn");
+    r("lightType", type);
+    if (!type.empty() && type != "directional") r.fail("lightType", "only directional lights are drawn");
     r("color", l.color);
     r("intensity", l.intensity);
     r("shadows", l.shadows);

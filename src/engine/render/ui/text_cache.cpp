@@ -117,7 +117,7 @@ const Glyph& TextCache::glyph(int style, int size, uint32_t cp) {
           penY_ += rowHeight_ + 1;
           rowHeight_ = 0;
         }
-        if (penY_ + rgba->h + 1 > kAtlasSize) {
+        if (penY_ + rgba->h + 1 > kAtlasSize - kSpriteStrip) {
           full_ = true;  // this frame goes without the glyph; the atlas restarts next frame
         } else {
           glBindTexture(GL_TEXTURE_2D, texture_);
@@ -143,6 +143,39 @@ const Glyph& TextCache::glyph(int style, int size, uint32_t cp) {
     }
   }
   return glyphs_[key] = g;
+}
+
+}  // namespace engine::render
+
+namespace engine::render {
+
+bool TextCache::placeSprite(int w, int h, const uint8_t* rgba, float uv[4]) {
+  const int pad = 2, pw = w + 2 * pad, ph = h + 2 * pad;
+  if (pw > kAtlasSize || ph > kSpriteStrip) return false;
+  if (spriteX_ + pw > kAtlasSize) {
+    spriteX_ = 0;
+    spriteY_ += spriteRow_;
+    spriteRow_ = 0;
+  }
+  if (spriteY_ + ph > kAtlasSize) return false;
+  std::vector<uint8_t> padded(static_cast<size_t>(pw) * ph * 4);
+  for (int y = 0; y < ph; ++y)
+    for (int x = 0; x < pw; ++x) {
+      int sx = std::clamp(x - pad, 0, w - 1), sy = std::clamp(y - pad, 0, h - 1);
+      std::copy_n(rgba + (static_cast<size_t>(sy) * w + sx) * 4, 4, &padded[(static_cast<size_t>(y) * pw + x) * 4]);
+    }
+  glBindTexture(GL_TEXTURE_2D, texture_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, spriteX_, spriteY_, pw, ph, GL_RGBA, GL_UNSIGNED_BYTE, padded.data());
+  const float inv = 1.f / kAtlasSize;
+  uv[0] = (spriteX_ + pad) * inv;
+  uv[1] = (spriteY_ + pad) * inv;
+  uv[2] = (spriteX_ + pad + w) * inv;
+  uv[3] = (spriteY_ + pad + h) * inv;
+  spriteX_ += pw;
+  spriteRow_ = std::max(spriteRow_, ph);
+  return true;
 }
 
 }  // namespace engine::render

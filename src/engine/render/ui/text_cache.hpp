@@ -1,5 +1,6 @@
 #pragma once
-// Glyphs rendered by SDL2_ttf (DejaVu fonts) into one atlas texture, so a screen of text is one batch.
+// Glyphs rendered by SDL2_ttf (DejaVu fonts) into one atlas texture that also holds the UI sprites (a
+// strip at the bottom), so a screen of panels, icons and text is one batch.
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -40,6 +41,10 @@ class TextCache {
   FontMetrics metrics(int style, int size);
   int kerning(int style, int size, uint32_t previous, uint32_t codePoint);
   GLuint texture() const { return texture_; }
+  // Places an RGBA image in the sprite strip (edges repeated around it against filtering bleed).
+  // uv: left, top, right, bottom in texture coordinates. False when it does not fit.
+  bool placeSprite(int width, int height, const uint8_t* rgba, float uv[4]);
+  static constexpr int kSpriteStrip = 512;  // rows at the bottom kept for sprites
   // Frees the atlas when it filled up last frame (call between frames).
   void beginFrame();
 
@@ -53,6 +58,7 @@ class TextCache {
   std::map<std::pair<int, int>, TTF_Font*> fonts_;
   std::map<std::tuple<int, int, uint32_t>, Glyph> glyphs_;
   int penX_ = 1, penY_ = 1, rowHeight_ = 0;
+  int spriteX_ = 0, spriteY_ = kAtlasSize - kSpriteStrip, spriteRow_ = 0;
   bool full_ = false;
   std::filesystem::path folder_;
 };

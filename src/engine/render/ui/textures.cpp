@@ -3,6 +3,7 @@
 #include <stb_image.h>
 
 #include "engine/core/log.hpp"
+#include "engine/render/ui/text_cache.hpp"
 
 namespace engine::render {
 
@@ -22,15 +23,24 @@ GLuint upload(int w, int h, const unsigned char* rgba) {
 }
 }  // namespace
 
-TextureStore::TextureStore() {
-  const unsigned char px[4] = {255, 255, 255, 255};
-  white_.id = upload(1, 1, px);
+TextureStore::TextureStore(TextCache& atlas) : atlas_(atlas) {
+  // Plain rectangles sample a white block of the atlas, so they batch with sprites and text.
+  std::vector<unsigned char> px(8 * 8 * 4, 255);
+  white_.id = atlas_.texture();
+  if (!atlas_.placeSprite(8, 8, px.data(), white_.uv)) {
+    white_.id = upload(1, 1, px.data());
+    white_.owned = true;
+  }
+  // Sample the block's centre only.
+  float cx = (white_.uv[0] + white_.uv[2]) / 2, cy = (white_.uv[1] + white_.uv[3]) / 2;
+  white_.uv[0] = white_.uv[2] = cx;
+  white_.uv[1] = white_.uv[3] = cy;
 }
 
 TextureStore::~TextureStore() {
-  glDeleteTextures(1, &white_.id);
+  if (white_.owned) glDeleteTextures(1, &white_.id);
   for (auto& [name, t] : cache_)
-    if (t.id != white_.id) glDeleteTextures(1, &t.id);
+    if (t.owned) glDeleteTextures(1, &t.id);
 }
 
 const Texture& TextureStore::sprite(const std::string& name) {
@@ -49,9 +59,14 @@ const Texture& TextureStore::sprite(const std::string& name) {
     log::warning("[TextureStore] Can't load sprite " + path.string() + ": " + (stbi_failure_reason() ? stbi_failure_reason() : "unknown"));
   } else {
     // Straight alpha in the file; the UI blends with straight alpha too.
-    t.id = upload(w, h, data);
+    t = Texture{};
     t.width = w;
     t.height = h;
+    t.id = atlas_.texture();
+    if (!atlas_.placeSprite(w, h, data, t.uv)) {
+      t.id = upload(w, h, data);
+      t.owned = true;
+    }
     stbi_image_free(data);
   }
   return cache_[name] = t;

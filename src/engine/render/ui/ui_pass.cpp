@@ -23,7 +23,7 @@ Vec2 boxHit(Vec2 c, float a) {
 }
 }  // namespace
 
-UiPass::UiPass() : text_(std::make_unique<TextCache>()) {
+UiPass::UiPass() : text_(std::make_unique<TextCache>()), textures_(*text_) {
   if (Engine::exists()) textures_.setAssetsRoot(Engine::current().assets().root());
 }
 
@@ -57,6 +57,30 @@ int UiPass::render(Camera* camera, int w, int h) {
   return painter_.end();
 }
 
+int UiPass::renderLabels(const std::vector<Label>& labels, int w, int h) {
+  if (labels.empty()) return 0;
+  painter_.begin(w, h);
+  for (const auto& l : labels) {
+    ui::DrawItem item;
+    item.kind = ui::DrawKind::Text;
+    const Vec2 half{200.f, 20.f};
+    Vec2 lo = l.position - half, hi = l.position + half;
+    item.corners = {Vec2(lo.x, hi.y), Vec2(lo.x, lo.y), Vec2(hi.x, lo.y), Vec2(hi.x, hi.y)};
+    item.color = l.color;
+    item.fontSize = 16.f;
+    item.alignment = ui::TextAnchor::MiddleCenter;
+    item.horizontalOverflow = ui::HorizontalOverflow::Overflow;
+    item.verticalOverflow = ui::VerticalOverflow::Overflow;
+    ui::TextSpan span;
+    span.text = l.text;
+    span.charCount = static_cast<int>(decodeUtf8(l.text).size());
+    item.spans.push_back(span);
+    item.visibleCharacters = -1;
+    drawText(item);
+  }
+  return painter_.end();
+}
+
 namespace {
 Frame2D frameOf(const ui::DrawItem& item) {
   const auto& c = item.corners;  // bl, tl, tr, br on screen
@@ -76,9 +100,10 @@ void UiPass::drawImage(const ui::DrawItem& item) {
   if (!img->sprite.empty()) tex = &textures_.sprite(img->sprite);
   painter_.setTexture(tex->id);
   // Fractions (x right, y up) to texture coordinates (v down).
-  auto uvOf = [](Vec2 fr) { return Vec2(fr.x, 1.f - fr.y); };
+  auto uvOf = [tex](Vec2 fr) { return tex->map(Vec2(fr.x, 1.f - fr.y)); };
   Vec2 lo{0.f}, hi{1.f};
-  if (img->preserveAspect && tex != &textures_.white() && !img->sliced) {
+  const bool plain = tex == &textures_.white();
+  if (img->preserveAspect && !plain && !img->sliced) {
     float sa = static_cast<float>(tex->width) / tex->height, ra = wpx / hpx;
     if (ra > sa) {
       float k = sa / ra;
@@ -114,7 +139,7 @@ void UiPass::drawImage(const ui::DrawItem& item) {
     painter_.quad(f, fa, fb, uvOf(ua), uvOf(ub), color);
   };
   if (radial && fill <= 0.f) return;
-  if (img->sliced && tex != &textures_.white()) {
+  if (img->sliced && !plain) {
     // Borders come in screen pixels; the texture has one sprite pixel per canvas unit.
     Vec4 px = img->border;
     Vec4 b = px / scale;

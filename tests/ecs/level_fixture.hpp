@@ -1,0 +1,101 @@
+#pragma once
+// A headless engine with every type the level needs, and a level scene whose game context is run
+// with the services that the project and game installers provide in the full game.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "di/container.hpp"
+#include "di/engine_hooks.hpp"
+#include "di/installer.hpp"
+#include "di/scene_context.hpp"
+#include "ecs/core/ecs_main_bootstrap.hpp"
+#include "ecs/database/prefabs_base.hpp"
+#include "ecs/game/components/components.hpp"
+#include "ecs/register_ecs_types.hpp"
+#include "ecs/services/pause_service.hpp"
+#include "ecs/services/spawn_service.hpp"
+#include "ecs/utils/game_extensions.hpp"
+#include "ecs/utils/uid_generator.hpp"
+#include "engine/core/assets.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/core/screen.hpp"
+#include "engine/nav/nav_system.hpp"
+#include "engine/render/scene/mesh_renderer.hpp"
+#include "entities/world.hpp"
+#include "game/level/register_level_types.hpp"
+
+namespace ecs_test {
+
+using namespace ecs::game::components;
+
+inline void registerAllTypes() {
+  engine::registerCoreTypes();
+  di::registerDiTypes();
+  engine::nav::registerNavTypes();
+  engine::render::registerRenderTypes();
+  ecs::registerEcsTypes();
+  game::level::registerLevelTypes();
+}
+
+// The services the level's systems need from the project and game installers.
+inline void bindLevelServices(di::Container& c) {
+  auto prefabs = engine::assets().load<database::objects::impl::PrefabsBase>("data/PrefabsBase");
+  c.bind<database::objects::IPrefabsBase, database::objects::impl::PrefabsBase>().fromInstance(prefabs);
+  c.bindInterfacesTo<ecs::services::SpawnService>().asSingle();
+  c.bindInterfacesTo<ecs::services::PauseService>().asSingle();
+}
+
+class EngineFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::EngineConfig cfg;
+    cfg.assets = BULWARK_TEST_ASSETS;
+    cfg.seed = 42;
+    _engine = std::make_unique<engine::Engine>(cfg);
+    registerAllTypes();
+    ecs::utils::UidGenerator::Clear();
+  }
+  void TearDown() override { _engine.reset(); }
+
+  engine::Engine& eng() { return *_engine; }
+
+  std::unique_ptr<engine::Engine> _engine;
+};
+
+class LevelFixture : public EngineFixture {
+ protected:
+  // Loads the scene, runs its game context and, unless told otherwise, builds the level's entities
+  // the way the level start does: the game-stage entity first, then the factories.
+  void loadLevel(const std::string& scene = "TestLevel", bool build = true) {
+    eng().scenes().loadScene(scene);
+    context = di::SceneContext::find("[GAME CONTEXT]");
+    ASSERT_NE(context, nullptr);
+    context->installers.push_back(std::make_unique<di::FunctionInstaller>(&bindLevelServices));
+    context->run();
+    world = context->container().resolve<entities::World>();
+    bootstrap = std::dynamic_pointer_cast<ecs::core::EcsMainBootstrap>(
+        context->container().resolve<di::ITickable>());
+    ASSERT_NE(bootstrap, nullptr);
+    if (build) {
+      world->create().get<GameStageComponent>().Value = EGameStage::Start;
+      ecs::utils::GameExtensions::CreateEcsEntities(*world);
+    }
+  }
+
+  template <class T>
+  entities::Entity first() {
+    auto f = world->filter<entities::Inc<T>>();
+    return f.empty() ? entities::Entity{} : f.entity(0);
+  }
+  EGameStage stage() { return first<GameStageComponent>().get<GameStageComponent>().Value; }
+
+  di::SceneContext* context = nullptr;
+  std::shared_ptr<entities::World> world;
+  std::shared_ptr<ecs::core::EcsMainBootstrap> bootstrap;
+};
+
+}  // namespace ecs_test
