@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "engine/core/log.hpp"
 #include "persistence/dao/threaded_local_storage_dao.hpp"
@@ -63,7 +64,8 @@ void BM_SaveMainThread(benchmark::State& state) {
     pipeline.dao.WaitForIdle(std::chrono::seconds(30));
   }
 }
-BENCHMARK(BM_SaveMainThread)->UseManualTime()->Unit(benchmark::kMicrosecond);
+// Fixed iterations: each one also waits, untimed, for its save to reach the file.
+BENCHMARK(BM_SaveMainThread)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
 
 // What Save() would cost the frame if it serialised and wrote the record itself.
 void BM_SaveMainThread_Baseline(benchmark::State& state) {
@@ -82,7 +84,7 @@ void BM_SaveMainThread_Baseline(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
 }
-BENCHMARK(BM_SaveMainThread_Baseline)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SaveMainThread_Baseline)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
 
 void BM_SaveThroughput(benchmark::State& state) {
   engine::log::setEcho(false);
@@ -93,7 +95,7 @@ void BM_SaveThroughput(benchmark::State& state) {
     pipeline.dao.WaitForIdle(std::chrono::seconds(30));
   }
 }
-BENCHMARK(BM_SaveThroughput)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveThroughput)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 // The same serialise, encode, durable write and rotation, synchronously on one thread.
 void BM_SaveThroughput_Baseline(benchmark::State& state) {
@@ -109,6 +111,52 @@ void BM_SaveThroughput_Baseline(benchmark::State& state) {
     ThreadedStorageCore::WriteRotation(paths, pool);
   }
 }
-BENCHMARK(BM_SaveThroughput_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SaveThroughput_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 }  // namespace
+namespace {
+void BM_Tmp_Copy(benchmark::State& state) {
+  auto record = MakeRecord();
+  for (auto _ : state) {
+    auto copy = std::make_shared<const Snapshot>(record);
+    benchmark::DoNotOptimize(copy);
+  }
+}
+BENCHMARK(BM_Tmp_Copy)->Unit(benchmark::kMicrosecond);
+void BM_Tmp_Thread(benchmark::State& state) {
+  for (auto _ : state) {
+    std::thread([] {}).detach();
+  }
+}
+BENCHMARK(BM_Tmp_Thread)->Unit(benchmark::kMicrosecond);
+}
+namespace {
+void BM_Tmp_SaveMoved(benchmark::State& state) {
+  engine::log::setEcho(false);
+  Pipeline pipeline;
+  auto record = MakeRecord();
+  for (auto _ : state) {
+    auto copy = record;
+    auto start = std::chrono::steady_clock::now();
+    pipeline.dao.Save(std::move(copy));
+    auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    pipeline.dao.WaitForIdle(std::chrono::seconds(30));
+  }
+}
+BENCHMARK(BM_Tmp_SaveMoved)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
+void BM_Tmp_CopyCold(benchmark::State& state) {
+  Pipeline pipeline;
+  auto record = MakeRecord();
+  Snapshot spare = record;
+  for (auto _ : state) {
+    auto start = std::chrono::steady_clock::now();
+    spare = record;
+    auto end = std::chrono::steady_clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+    pipeline.dao.Save(record);
+    pipeline.dao.WaitForIdle(std::chrono::seconds(30));
+  }
+}
+BENCHMARK(BM_Tmp_CopyCold)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
+}

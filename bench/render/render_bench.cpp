@@ -121,6 +121,8 @@ World& world() {
     wd->h = wd->session->window().drawableHeight();
     for (int i = 0; i < 30; ++i) wd->session->frame();  // particles up, shaders compiled
     wd->session->renderer().captureBaseline();
+    // A look at the scene: BULWARK_BENCH_SCREENSHOT=file.png.
+    if (const char* shot = std::getenv("BULWARK_BENCH_SCREENSHOT")) wd->session->frame(std::nullopt, shot);
     return wd;
   }();
   return *w;
@@ -139,6 +141,19 @@ void BM_RenderFrame(benchmark::State& state) {
   state.counters["ui_items"] = static_cast<double>(r.stats().uiNodes);
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
+
+// The sun's shadow map alone: decides whether blob shadows would be needed instead.
+void BM_ShadowPass(benchmark::State& state) {
+  World& w = world();
+  auto& r = w.session->renderer();
+  r.render(w.w, w.h);
+  Mat4 light = ScenePass::fitSunMatrix(Vec3(0.5f, -0.7f, 0.5f), Mat4(1.f), Mat4(1.f), 40.f);
+  for (auto _ : state) {
+    r.scene().renderShadows(light);
+    glFinish();
+  }
+}
+BENCHMARK(BM_ShadowPass)->Unit(benchmark::kMillisecond);
 
 void BM_RenderFrame_Baseline(benchmark::State& state) {
   World& w = world();

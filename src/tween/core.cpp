@@ -49,9 +49,15 @@ void Core::fire(std::function<void()> Callbacks::*which) {
 
 void Core::applyAny(int loop, float pos) {
   if (kind == Kind::Float)
-    static_cast<Tweener<float>*>(this)->Tweener<float>::applyAt(loop, pos);
+    static_cast<FloatTweener*>(this)->FloatTweener::applyAt(loop, pos);
   else
     applyAt(loop, pos);
+}
+
+bool Core::qualifiesForFastPath() const {
+  return kind == Kind::Float && active && playing && !nested && !unscaled && startFired && delayDone && !linked &&
+         !hasOnUpdate && !complete && loopType == LoopType::Restart && timeScale == 1.f && std::isnan(easeA) &&
+         std::isnan(easeP);
 }
 
 void Core::resetToStart() {
@@ -196,6 +202,7 @@ void Core::kill(bool completeFirst) {
   }
   active = false;
   playing = false;
+  fast = false;
   killChildren();
   fire(&Callbacks::onKill);
   Manager::get().retire(this);

@@ -35,14 +35,18 @@ class Core {
   Core(const Core&) = delete;
   Core& operator=(const Core&) = delete;
 
-  // Hot state, read every frame: kept within the first cache line.
+  // The first cache line holds all a running float tween needs each frame (see Manager::update).
   float position = 0.f;  // time inside the current loop
   float duration = 0.f;
-  float timeScale = 1.f;
-  int completedLoops = 0;
   EaseFn easeFn = nullptr;
-  float easeA = kUnsetParam, easeP = kUnsetParam;
-  int64_t bornFrame = 0;
+  float startF = 0.f, changeF = 0.f;  // float tweens: start value and change
+  struct FloatSink {                  // float tweens: the setter, type-erased in place
+    void (*invoke)(void*, float) = nullptr;
+    alignas(void*) unsigned char storage[16];
+  } sink;
+  bool fast = false;  // may take the inline per-frame path; cleared by any change from outside
+
+  // Read every frame on the general path.
   Kind kind;
   LoopType loopType = LoopType::Restart;
   bool active = true;
@@ -52,6 +56,10 @@ class Core {
   bool startFired = false;
   bool linked = false;
   bool hasOnUpdate = false;
+  float timeScale = 1.f;
+  int completedLoops = 0;
+  float easeA = kUnsetParam, easeP = kUnsetParam;
+  int64_t bornFrame = 0;
 
   // Warm state.
   bool delayDone = false;
@@ -104,6 +112,8 @@ class Core {
   Callbacks& callbacks();
   void fire(std::function<void()> Callbacks::*which);
   void applyAny(int loop, float pos);  // applyAt without the virtual call for float tweens
+  // Whether the next frame may take the inline path for running float tweens.
+  bool qualifiesForFastPath() const;
 
  private:
   bool begin();   // false when killed meanwhile

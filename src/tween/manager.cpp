@@ -1,9 +1,12 @@
 #include "tween/manager.hpp"
 
 #include <algorithm>
+#include <exception>
+#include <string>
 
 #include "engine/core/engine.hpp"
 #include "engine/core/frame_loop.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
 #include "tween/tweener.hpp"
 
@@ -76,25 +79,33 @@ void Manager::retire(Core* core) {
 void Manager::update(float dt, float unscaledDt, int64_t frame) {
   updating_ = true;
   const size_t n = list_.size();  // tweens made during the update start next frame
-  for (size_t i = 0; i < n; ++i) {
-    Core* c = list_[i];
-    if (i + 8 < n) __builtin_prefetch(list_[i + 8]);
-    if (!c->active || !c->playing || c->nested || c->bornFrame == frame) continue;
-    const float step = (c->unscaled ? unscaledDt : dt) * c->timeScale;
-    if (c->kind == Kind::Float && c->startFired && !c->linked && !c->hasOnUpdate &&
-        c->loopType != LoopType::Incremental) {
-      // The common case inline: a running float tween inside a loop.
-      const float next = c->position + step;
-      if (next < c->duration - kTimeEpsilon) {
-        c->position = next;
-        float t = next / c->duration;
-        if (c->loopType == LoopType::Yoyo && (c->completedLoops & 1)) t = 1.f - t;
-        auto* f = static_cast<Tweener<float>*>(c);
-        f->setter(f->startV + f->changeV * c->easeFn(t, c->easeA, c->easeP));
-        continue;
+  size_t i = 0;
+  while (i < n) {
+    try {
+      for (; i < n; ++i) {
+        Core* c = list_[i];
+        if (c->fast) {
+          // A running float tween inside its loop: one cache line of state, ease and setter only.
+          const float next = c->position + dt;
+          if (next < c->duration - kTimeEpsilon) {
+            c->position = next;
+            c->sink.invoke(c->sink.storage,
+                           c->startF + c->changeF * c->easeFn(next / c->duration, kUnsetParam, kUnsetParam));
+            continue;
+          }
+        }
+        if (!c->active || !c->playing || c->nested || c->bornFrame == frame) continue;
+        c->advance((c->unscaled ? unscaledDt : dt) * c->timeScale);
+        c->fast = c->qualifiesForFastPath();
       }
+    } catch (const std::exception& e) {
+      // A getter or setter threw: report it, stop that tween and go on with the next.
+      engine::log::error(std::string("[tween] A tween's getter or setter threw; the tween is killed: ") + e.what());
+      list_[i++]->kill(false);
+    } catch (...) {
+      engine::log::error("[tween] A tween's getter or setter threw; the tween is killed");
+      list_[i++]->kill(false);
     }
-    c->advance(step);
   }
   updating_ = false;
   collect();

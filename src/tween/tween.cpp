@@ -14,7 +14,9 @@ using detail::Manager;
 
 Core* Tween::core() const {
   Core* c = Manager::get().resolve(slot_, gen_);
-  return c && c->active ? c : nullptr;
+  if (!c || !c->active) return nullptr;
+  c->fast = false;  // anything done through a handle sends the tween back to the general path
+  return c;
 }
 
 Tween Tween::wrap(Core* c) {

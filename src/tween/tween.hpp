@@ -107,10 +107,10 @@ class Sequence : public Tween {
   static Sequence wrapSequence(detail::Core* core);
 };
 
-// A tween of any value type with a getter and a setter (float, Vec2, Vec3, Vec4, Quat, Color).
-template <class V>
-Tween to(std::type_identity_t<std::function<V()>> getter, std::type_identity_t<std::function<void(const V&)>> setter,
-         const V& end, float duration);
+// A tween of any value type with a getter and a setter (float, Vec2, Vec3, Vec4, Quat, Color):
+// getter() -> V, setter(const V&). Small setters of float tweens are stored in place.
+template <class V, class G, class S>
+Tween to(G&& getter, S&& setter, const V& end, float duration);
 
 // An empty sequence, playing.
 Sequence sequence();

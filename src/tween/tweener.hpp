@@ -1,6 +1,9 @@
 #pragma once
 // Value tweens: a getter, a setter and the arithmetic of the value type.
+#include <cstring>
 #include <functional>
+#include <new>
+#include <type_traits>
 #include <utility>
 
 #include "engine/core/math.hpp"
@@ -60,7 +63,7 @@ class Tweener final : public Core {
  public:
   using Traits = ValueTraits<V>;
   Tweener(std::function<V()> g, std::function<void(const V&)> s, const V& end, float dur)
-      : Core(std::is_same_v<V, float> ? Kind::Float : Kind::Value),
+      : Core(Kind::Value),
         setter(std::move(s)), getter(std::move(g)), endInput(end) {
     duration = dur > 0.f ? dur : 0.f;
   }
@@ -103,6 +106,78 @@ class Tweener final : public Core {
   }
 };
 
+// Float tweens keep their start, change and setter in the core's first cache line.
+class FloatTweener final : public Core {
+ public:
+  template <class S>
+  FloatTweener(std::function<float()> g, S&& s, float end, float dur)
+      : Core(Kind::Float), getter(std::move(g)), endInput(end) {
+    duration = dur > 0.f ? dur : 0.f;
+    bind(std::forward<S>(s));
+  }
+  ~FloatTweener() override {
+    if (destroy_) destroy_(sink.storage);
+  }
+
+  std::function<float()> getter;
+  float endInput;
+  float endV = 0.f;
+  bool fromMode = false;
+
+  void set(float v) { sink.invoke(sink.storage, v); }
+
+  void readStart() override {
+    if (!fromMode) {
+      startF = getter();
+      endV = relative ? startF + endInput : endInput;
+    }
+    changeF = endV - startF;
+  }
+  void applyAt(int loop, float pos) override {
+    float e = eased(loop, pos);
+    if (loopType == LoopType::Incremental && loop > 0)
+      set(startF + changeF * (static_cast<float>(loop) + e));
+    else
+      set(startF + changeF * e);
+  }
+  bool makeFrom(bool relativeFrom) override {
+    float current = getter();
+    startF = relativeFrom ? current + endInput : endInput;
+    endV = current;
+    fromMode = true;
+    started = true;
+    changeF = endV - startF;
+    set(startF);
+    return true;
+  }
+
+ private:
+  template <class S>
+  void bind(S&& s) {
+    using F = std::decay_t<S>;
+    if constexpr (sizeof(F) <= sizeof(sink.storage) && alignof(F) <= alignof(void*) &&
+                  std::is_trivially_copyable_v<F> && std::is_trivially_destructible_v<F>) {
+      new (sink.storage) F(std::forward<S>(s));
+      sink.invoke = [](void* p, float v) { (*static_cast<F*>(p))(v); };
+    } else {
+      using Fn = std::function<void(const float&)>;
+      auto* heap = new Fn(std::forward<S>(s));
+      std::memcpy(sink.storage, &heap, sizeof heap);
+      sink.invoke = [](void* p, float v) {
+        Fn* f;
+        std::memcpy(&f, p, sizeof f);
+        (*f)(v);
+      };
+      destroy_ = [](void* p) {
+        Fn* f;
+        std::memcpy(&f, p, sizeof f);
+        delete f;
+      };
+    }
+  }
+  void (*destroy_)(void*) = nullptr;
+};
+
 // A tween whose value logic is given as functions (rotation modes, punches, helpers).
 class CustomTweener final : public Core {
  public:
@@ -122,10 +197,16 @@ class CustomTweener final : public Core {
 
 }  // namespace detail
 
-template <class V>
-Tween to(std::type_identity_t<std::function<V()>> getter, std::type_identity_t<std::function<void(const V&)>> setter,
-         const V& end, float duration) {
-  auto* t = new detail::Tweener<V>(std::move(getter), std::move(setter), end, duration);
+template <class V, class G, class S>
+Tween to(G&& getter, S&& setter, const V& end, float duration) {
+  detail::Core* t;
+  if constexpr (std::is_same_v<V, float>) {
+    t = new detail::FloatTweener(std::function<float()>(std::forward<G>(getter)), std::forward<S>(setter), end,
+                                 duration);
+  } else {
+    t = new detail::Tweener<V>(std::function<V()>(std::forward<G>(getter)),
+                               std::function<void(const V&)>(std::forward<S>(setter)), end, duration);
+  }
   detail::Manager::instance().adopt(t);
   return Tween::wrap(t);
 }

@@ -23,6 +23,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/core/time.hpp"
 #include "engine/nav/nav_system.hpp"
 #include "engine/render/scene/mesh_renderer.hpp"
 #include "entities/world.hpp"
@@ -77,8 +78,8 @@ class LevelFixture : public EngineFixture {
     context->installers.push_back(std::make_unique<di::FunctionInstaller>(&bindLevelServices));
     context->run();
     world = context->container().resolve<entities::World>();
-    bootstrap = std::dynamic_pointer_cast<ecs::core::EcsMainBootstrap>(
-        context->container().resolve<di::ITickable>());
+    for (auto& t : context->container().resolveAll<di::ITickable>())
+      if (auto b = std::dynamic_pointer_cast<ecs::core::EcsMainBootstrap>(t)) bootstrap = b;
     ASSERT_NE(bootstrap, nullptr);
     if (build) {
       world->create().get<GameStageComponent>().Value = EGameStage::Start;

@@ -216,6 +216,25 @@ TEST_F(Tweens, ThrowingCallbackIsLoggedAndOthersRun) {
   EXPECT_EQ(tween::activeCount(), 0u);
 }
 
+TEST_F(Tweens, ThrowingSetterKillsOnlyItsTween) {
+  engine::LogCapture logs;
+  float before = 0, after = 0;
+  floatTween(before, 1.f, 1.f).setEase(Ease::Linear);
+  auto bad = tween::to<float>([] { return 0.f; },
+                              [](const float& v) {
+                                if (v > 0.25f) throw std::runtime_error("setter broke");
+                              },
+                              1.f, 1.f)
+                 .setEase(Ease::Linear);
+  floatTween(after, 1.f, 1.f).setEase(Ease::Linear);
+  seconds(0.5);  // the bad tween runs on the per-frame fast path when it throws
+  EXPECT_FALSE(bad.isActive());
+  EXPECT_EQ(logs.count(engine::LogLevel::Error), 1u);
+  EXPECT_TRUE(logs.contains("setter broke"));
+  EXPECT_NEAR(before, 0.5f, 1e-3);
+  EXPECT_NEAR(after, 0.5f, 1e-3);
+}
+
 TEST_F(Tweens, TweenMadeInsideAFrameStartsNextFrameAndCallbacksMayChain) {
   float v = 0.f;
   float w = 0.f;

@@ -197,6 +197,7 @@ double Animator::stateSpeed(const Playing& p) const {
 void Animator::enter(Playing& p, int state, double time) {
   p.state = state;
   p.time = time;
+  p.loopBase = 0;
   p.fresh = true;
   p.targets.clear();
   const auto& clip = controller_->states[state].clip;
@@ -356,12 +357,15 @@ bool Animator::fireEvents(Playing& p, double from, double to, bool inclusiveFrom
   const double len = clip->length;
   const double first = clip->events.front().time, last = clip->events.back().time;
   if (clip->loop && len > 0) {
+    if (from >= p.loopBase && to < p.loopBase + len) {  // within the current loop: the common frame
+      const double base = p.loopBase;
+      if (to - base < first || from - base > last) return true;
+      for (const ClipEvent& e : clip->events)
+        if (due(base + e.time) && !fire(e)) return false;
+      return true;
+    }
     long k0 = static_cast<long>(std::floor(from / len));
     const long k1 = static_cast<long>(std::floor(to / len));
-    if (k0 == k1) {  // within one loop: most frames have nothing due
-      const double base = double(k0) * len;
-      if (to - base < first || from - base > last) return true;
-    }
     k0 = std::max(k0, k1 - kMaxLoopsPerFrame);
     for (long k = k0; k <= k1; ++k)
       for (const ClipEvent& e : clip->events)
@@ -393,11 +397,23 @@ void Animator::send(const ClipEvent& e, const AnimationClip& clip) {
 
 // ---- pose ----
 
+float Animator::clipTime(Playing& p, const AnimationClip& clip) {
+  const double len = clip.length;
+  if (len <= 0) return 0.f;
+  if (!clip.loop) return static_cast<float>(std::min(p.time, len));
+  double local = p.time - p.loopBase;
+  if (local < 0 || local >= len) {  // entered another loop: only then divide
+    p.loopBase = std::floor(p.time / len) * len;
+    local = std::clamp(p.time - p.loopBase, 0.0, len);
+  }
+  return static_cast<float>(local);
+}
+
 void Animator::apply(bool blending) {
   const AnimationClip* a = controller_->states[cur_.state].clip.get();
   if (!blending) {
     if (!a) return;
-    const float t = a->localTime(cur_.time);
+    const float t = clipTime(cur_, *a);
     for (size_t i = 0; i < a->tracks.size() && i < cur_.targets.size(); ++i) {
       Transform* target = cur_.targets[i].get();
       if (!target) continue;
@@ -414,9 +430,9 @@ void Animator::apply(bool blending) {
   }
   const AnimationClip* b = controller_->states[next_.state].clip.get();
   blend_.clear();
-  auto gather = [&](const AnimationClip* clip, const Playing& p, int side) {
+  auto gather = [&](const AnimationClip* clip, Playing& p, int side) {
     if (!clip) return;
-    const float t = clip->localTime(p.time);
+    const float t = clipTime(p, *clip);
     for (size_t i = 0; i < clip->tracks.size() && i < p.targets.size(); ++i) {
       Transform* tr = p.targets[i].get();
       if (!tr) continue;

@@ -66,6 +66,7 @@ class Animator : public Component {
     int state = -1;
     double time = 0;     // seconds of clip time since the state was entered
     bool fresh = true;   // nothing played yet: events at the entry time are still due
+    double loopBase = 0; // start of the loop that `time` is in (looping clips)
     struct Target {
       Transform* transform = nullptr;
       std::weak_ptr<LifeToken> life;  // of the transform's object
@@ -92,6 +93,7 @@ class Animator : public Component {
   bool fireEvents(Playing& p, double from, double to, bool inclusiveFrom);
   void send(const ClipEvent& e, const AnimationClip& clip);
   void apply(bool blend);
+  float clipTime(Playing& p, const AnimationClip& clip);
   int findExitTransition(double t0, double t1, bool fresh, double& crossing) const;
 
   std::shared_ptr<AnimatorController> controller_;

@@ -263,6 +263,10 @@ void NavAgent::step(float dt) {
   const Vec3 before = navPos_;
 
   if (autoCrossing_) {
+    if (stopped_) {
+      velocity_ = Vec3(0.f);
+      return;
+    }
     navPos_ = math::moveTowards(navPos_, linkTravelEnd_, speed * dt);
     velocity_ = (navPos_ - before) / dt;
     writeTransform();

@@ -73,6 +73,9 @@ void main() {
   // Sky above, a darker bounce below: shapes read well away from the sun.
   vec3 ambient = uAmbient * (0.8 + 0.2 * n.y);
   vec3 c = vColor.rgb * (ambient + uSunColor * ndl * sh) + vEmission.rgb;
+  // Filmic shoulder: bright sunlit faces keep their colour instead of clipping to white.
+  c *= 0.8;
+  c = clamp((c * (2.51 * c + 0.03)) / (c * (2.43 * c + 0.59) + 0.14), 0.0, 1.0);
   float f = uFog.z * clamp((distance(vWorld, uCamPos) - uFog.x) / max(uFog.y - uFog.x, 0.001), 0.0, 1.0);
   fragColor = vec4(mix(c, uFogColor, f), vColor.a);
 }

@@ -37,7 +37,7 @@ struct FlatVertex {
 
 class ScenePass {
  public:
-  static constexpr int kShadowSize = 2048;
+  static constexpr int kShadowSize = 1024;
   ScenePass();  // needs a current GL context
   ~ScenePass();
 

@@ -62,8 +62,11 @@ void EventSystem::raycastAll(const PointerEventData& data, std::vector<RaycastRe
   // By index: a ray caster may be added while we cast (it is then cast too).
   for (size_t i = 0; i < casters.size(); ++i)
     if (casters[i]->isActiveAndEnabled()) casters[i]->raycast(data, results);
-  std::stable_sort(results.begin(), results.end(),
-                   [](const RaycastResult& a, const RaycastResult& b) { return a.sortIndex > b.sortIndex; });
+  // Draw indices are unique per graphic; one ray caster's results are sorted already.
+  if (!std::is_sorted(results.begin(), results.end(),
+                      [](const RaycastResult& a, const RaycastResult& b) { return a.sortIndex > b.sortIndex; }))
+    std::sort(results.begin(), results.end(),
+              [](const RaycastResult& a, const RaycastResult& b) { return a.sortIndex > b.sortIndex; });
 }
 
 const PointerEventData* EventSystem::pointer(int id) const {

@@ -92,8 +92,8 @@ void RectTransform::layoutSelf(bool recurse) {
   Vec2 anchored = Vec2(localPosition()) - anchorRef_;
   laidOutParent_ = parent();
   bool sizeChanged = l.rect != rect_;
-  if (sizeChanged) ++rectVersion_;
   rect_ = l.rect;
+  if (sizeChanged) markDirty();
   if (l.anchorReference != anchorRef_) {
     anchorRef_ = l.anchorReference;
     Vec3 lp = localPosition();

@@ -54,10 +54,8 @@ class RectTransform final : public Transform {
   // Is the world point inside the rect (any rotation or scale)?
   bool containsWorldPoint(const Vec3& world) const;
   // Changes whenever the rect's world placement or size may have changed (caches compare it).
-  uint64_t boundsVersion() const {
-    ensureLayout();
-    return worldVersion() + rectVersion_;
-  }
+  // A size change marks the transform changed too, so the world version covers both.
+  uint64_t boundsVersion() const { return worldVersion(); }
   // World bounds when the rect is axis-aligned in world space (no rotation or shear); false otherwise.
   bool axisAlignedWorldBounds(Rect& out) const;
 
@@ -97,7 +95,6 @@ class RectTransform final : public Transform {
   Vec2 anchorRef_{0.f};  // reference used for the current local position
   Rect rect_{Vec2(-50.f), Vec2(100.f)};
   const Transform* laidOutParent_ = nullptr;
-  uint64_t rectVersion_ = 0;
 
   Graphic* graphic_ = nullptr;
   CanvasGroup* group_ = nullptr;

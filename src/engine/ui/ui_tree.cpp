@@ -99,6 +99,7 @@ void UiSnapshot::visit(RectTransform& rt, size_t layerIndex, int group, int mask
       layerIndex = layers_.size() - 1;
     }
   }
+  rt.rect();  // lays out a rect made under its parent before caches read it
   if (Graphic* g = rt.graphic()) {
     UiNode n;
     n.graphic = g;
@@ -145,7 +146,8 @@ void UiSnapshot::evaluate() {
     Transform* above = l.root->object().transform().parent();
     l.outer = above ? groupStateOf(above->object()) : GroupState{};
   }
-  std::stable_sort(layers_.begin(), layers_.end(), [](const UiLayer& a, const UiLayer& b) {
+  // Discovery breaks ties, so a plain sort is stable enough and allocates nothing.
+  std::sort(layers_.begin(), layers_.end(), [](const UiLayer& a, const UiLayer& b) {
     bool ao = a.camera == nullptr, bo = b.camera == nullptr;
     if (ao != bo) return bo;  // camera canvases first, overlays over them
     if (!ao && a.cameraDepth != b.cameraDepth) return a.cameraDepth < b.cameraDepth;

@@ -12,7 +12,8 @@ template <class T>
 class DaoEmpty final : public IDao<T> {
  public:
   explicit DaoEmpty(std::string filename = {}) : _filename(std::move(filename)) {}
-  void Save(T record) override { _data = std::move(record); }
+  void Save(const T& record) override { _data = record; }
+  void Save(T&& record) override { _data = std::move(record); }
   std::optional<T> Load() override { return _data; }
   void Remove() override { _data.reset(); }
 

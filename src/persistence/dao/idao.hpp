@@ -8,8 +8,10 @@ template <class T>
 class IDao {
  public:
   virtual ~IDao() = default;
-  // Takes the record by value: pass a copy, or move it in when the caller is done with it.
-  virtual void Save(T record) = 0;
+  // Stores a copy of the record (the caller may change its own afterwards).
+  virtual void Save(const T& record) = 0;
+  // Takes the record over when the caller is done with it.
+  virtual void Save(T&& record) = 0;
   // The stored record, or none when there is none or it can't be read.
   virtual std::optional<T> Load() = 0;
   virtual void Remove() = 0;

@@ -33,7 +33,8 @@ class LocalStorageDao final : public IDao<T> {
                            const std::filesystem::path& dataDirectory = engine::Application::persistentDataPath())
       : _filename(std::move(filename)), _filePath(detail::FlatFilePath(dataDirectory, _filename)) {}
 
-  void Save(T record) override {
+  void Save(T&& record) override { Save(static_cast<const T&>(record)); }
+  void Save(const T& record) override {
     std::string text;
     try {
       text = json::RecordCodec<T>::Write(record, json::JsonStyle::Flat);

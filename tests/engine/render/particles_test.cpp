@@ -3,8 +3,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
+
+#include <nlohmann/json.hpp>
 
 #include "engine/core/assets.hpp"
+#include "engine/core/registry.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/instantiate.hpp"
 #include "engine/core/scene.hpp"
@@ -109,6 +113,29 @@ TEST(Particles, OverLifeCurvesInterpolate) {
   EXPECT_EQ(evaluate(std::vector<FloatKey>{}, 0.3f), 1.f);
 }
 
+// Copies the effect templates into `root` without the game's components (views), which this
+// engine-level test doesn't link.
+void copyEffectsWithoutGameTypes(const std::filesystem::path& root, const std::vector<std::string>& names) {
+  namespace fs = std::filesystem;
+  fs::create_directories(root / "templates");
+  std::function<void(nlohmann::json&)> strip = [&](nlohmann::json& o) {
+    if (o.contains("components")) {
+      auto& cs = o["components"];
+      for (size_t i = cs.size(); i-- > 0;)
+        if (!ComponentRegistry::instance().find(cs[i].value("type", ""))) cs.erase(i);
+    }
+    if (o.contains("children"))
+      for (auto& c : o["children"]) strip(c);
+  };
+  for (const auto& n : names) {
+    std::ifstream in(fs::path(BULWARK_TEST_ASSETS) / "templates" / (n + ".json"));
+    ASSERT_TRUE(in) << n;
+    nlohmann::json j = nlohmann::json::parse(in);
+    strip(j["object"]);
+    std::ofstream(root / "templates" / (n + ".json")) << j.dump();
+  }
+}
+
 // The game removes each effect after a fixed delay; its particles must be done by then.
 TEST(Particles, EffectTemplatesLoadPlayAndEndWithinTheirLifetime) {
   struct Case {
@@ -116,8 +143,14 @@ TEST(Particles, EffectTemplatesLoadPlayAndEndWithinTheirLifetime) {
     double removedAfter;
   } cases[] = {{"ConfettiShower", 15}, {"StaggerFx", 1}, {"ContrAttackParticle", 2}, {"StaggerParticle", 5},
                {"BloodSquirt", 3}};
-  Engine e(config(5));
+  auto root = std::filesystem::temp_directory_path() / "bulwark_effects_test";
+  EngineConfig cfg = config(5);
+  cfg.assets = root;
+  Engine e(cfg);
   registerRenderTypes();
+  std::vector<std::string> names;
+  for (const auto& c : cases) names.push_back(c.name);
+  copyEffectsWithoutGameTypes(root, names);
   e.scenes().createScene("Test");
   for (const auto& c : cases) {
     Object* fx = instantiate(std::string("templates/") + c.name);
@@ -133,6 +166,7 @@ TEST(Particles, EffectTemplatesLoadPlayAndEndWithinTheirLifetime) {
     fx->destroy();
     e.runFrame();
   }
+  std::filesystem::remove_all(root);
 }
 
 TEST(RenderTypes, MeshRendererAndLightReadFromJson) {

@@ -106,7 +106,7 @@ TEST_F(RenderTest, SceneTextAndPanelLandWhereTheyShould) {
   Vec3 frontColor = pic.mean(front.x - 5, front.y - 5, front.x + 5, front.y + 5);
   Vec3 topColor = pic.mean(top.x - 5, top.y - 5, top.x + 5, top.y + 5);
   for (Vec3 c : {frontColor, topColor}) EXPECT_GT(c.r, c.g + 0.15f) << "red faces";
-  EXPECT_GT(std::abs(frontColor.r - topColor.r), 0.08f) << "faces facing the sun differently shade differently";
+  EXPECT_GT(std::abs(frontColor.r - topColor.r), 0.05f) << "faces facing the sun differently shade differently";
 
   // The sky is the camera's background; the ground far from the box is lit grey.
   Vec3 sky = pic.mean(10, 250, 30, 270);
@@ -127,3 +127,4 @@ TEST_F(RenderTest, SceneTextAndPanelLandWhereTheyShould) {
 }
 
 }  // namespace
+

@@ -91,3 +91,65 @@ TEST_F(UiTest, DragScrollsTheContentThroughTheEventSystem) {
 
 }  // namespace
 }  // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+TEST_F(UiTest, CameraCanvasDrawsWithItsCameraBeforeOverlays) {
+  Object* camCanvas = instantiate("ui/CameraCanvas");
+  Object* overlay = instantiate("ui/Canvas");
+  ASSERT_TRUE(camCanvas->getComponent<Canvas>()->drawingCamera());
+  box("InCamera", camCanvas, {0, 0}, {300, 300});
+  box("InOverlay", overlay, {0, 0}, {100, 100});
+  box("InFirst", canvas, {0, 0}, {200, 200});
+  DrawList list = buildDrawList();
+  ASSERT_EQ(list.layers.size(), 3u);
+  EXPECT_NE(list.layers[0].camera, nullptr);
+  EXPECT_FLOAT_EQ(list.layers[0].cameraDepth, 10.f);
+  EXPECT_EQ(list.layers[0].items[0].object->name(), "InCamera");
+  EXPECT_EQ(list.layers[1].camera, nullptr);
+  // Overlays of equal sorting order keep the order they were enabled in.
+  EXPECT_EQ(list.layers[1].items[0].object->name(), "InFirst");
+  EXPECT_EQ(list.layers[2].items[0].object->name(), "InOverlay");
+  PointerEventData d;
+  d.position = {270, 480};
+  std::vector<RaycastResult> hits;
+  events->raycastAll(d, hits);
+  ASSERT_EQ(hits.size(), 3u);
+  EXPECT_EQ(hits[0].object->name(), "InOverlay");
+  EXPECT_EQ(hits[2].object->name(), "InCamera");
+  // The template's scaler (match 0.5) gives the same scale at 540 × 960.
+  EXPECT_FLOAT_EQ(overlay->getComponent<Canvas>()->scaleFactor(), 0.5f);
+}
+
+TEST_F(UiTest, HitsFollowActivationAndDestruction) {
+  Object* group = makeRect("Group", canvas, {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0});  // no components
+  Object* a = box("A", group, {0, 0}, {200, 200});
+  auto count = [&] {
+    PointerEventData d;
+    d.position = {270, 480};
+    std::vector<RaycastResult> hits;
+    events->raycastAll(d, hits);
+    return hits.size();
+  };
+  EXPECT_EQ(count(), 1u);
+  group->setActive(false);
+  EXPECT_EQ(count(), 0u);
+  group->setActive(true);
+  EXPECT_EQ(count(), 1u);
+  rectOf(*a)->setAnchoredPosition({400, 0});  // moved away: cached bounds must notice
+  EXPECT_EQ(count(), 0u);
+  // Moving the parent through the plain transform interface brings it back under the point.
+  Transform& g = group->transform();
+  g.setLocalPosition(g.localPosition() - Vec3(400, 0, 0));
+  EXPECT_EQ(count(), 1u);
+  a->destroy();
+  engine_->runFrame();
+  EXPECT_EQ(count(), 0u);
+  Object* eventSystem = instantiate("ui/EventSystem");
+  EXPECT_TRUE(eventSystem->getComponent<InputModule>());
+  EXPECT_EQ(EventSystem::current(), eventSystem->getComponent<EventSystem>());
+}
+
+}  // namespace
+}  // namespace ui_test

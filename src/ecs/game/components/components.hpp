@@ -11,6 +11,7 @@
 #include "ecs/utils/uid.hpp"
 #include "ecs/views/ilinkable.hpp"
 #include "engine/core/math.hpp"
+#include "entities/world.hpp"
 
 namespace ecs::views {
 class NavMeshLinkView;
