@@ -7,7 +7,6 @@
 #include <cstring>
 #include <filesystem>
 #include <random>
-#include <thread>
 
 #include "engine/core/log.hpp"
 #include "persistence/dao/threaded_local_storage_dao.hpp"
@@ -67,19 +66,19 @@ void BM_SaveMainThread(benchmark::State& state) {
 // Fixed iterations: each one also waits, untimed, for its save to reach the file.
 BENCHMARK(BM_SaveMainThread)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
 
-// What Save() would cost the frame if it serialised and wrote the record itself.
+// What Save() would cost the frame if it serialised and wrote the record itself, with the same
+// durability (synced ".new", rotation, synced folder).
 void BM_SaveMainThread_Baseline(benchmark::State& state) {
   Folder folder;
   auto record = MakeRecord();
-  auto file = folder.path / "gameState";
+  auto paths = PathsIn(folder.path);
+  orb_utils::DataPool pool;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     auto text = Serialise(record);
-    {
-      FILE* out = std::fopen(file.c_str(), "wb");
-      std::fwrite(text.data(), 1, text.size(), out);
-      std::fclose(out);
-    }
+    std::memcpy(pool.Buffer.get(), text.data(), text.size());
+    pool.Position = static_cast<std::int32_t>(text.size());
+    ThreadedStorageCore::WriteRotation(paths, pool);
     auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
@@ -114,49 +113,3 @@ void BM_SaveThroughput_Baseline(benchmark::State& state) {
 BENCHMARK(BM_SaveThroughput_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
 
 }  // namespace
-namespace {
-void BM_Tmp_Copy(benchmark::State& state) {
-  auto record = MakeRecord();
-  for (auto _ : state) {
-    auto copy = std::make_shared<const Snapshot>(record);
-    benchmark::DoNotOptimize(copy);
-  }
-}
-BENCHMARK(BM_Tmp_Copy)->Unit(benchmark::kMicrosecond);
-void BM_Tmp_Thread(benchmark::State& state) {
-  for (auto _ : state) {
-    std::thread([] {}).detach();
-  }
-}
-BENCHMARK(BM_Tmp_Thread)->Unit(benchmark::kMicrosecond);
-}
-namespace {
-void BM_Tmp_SaveMoved(benchmark::State& state) {
-  engine::log::setEcho(false);
-  Pipeline pipeline;
-  auto record = MakeRecord();
-  for (auto _ : state) {
-    auto copy = record;
-    auto start = std::chrono::steady_clock::now();
-    pipeline.dao.Save(std::move(copy));
-    auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    pipeline.dao.WaitForIdle(std::chrono::seconds(30));
-  }
-}
-BENCHMARK(BM_Tmp_SaveMoved)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
-void BM_Tmp_CopyCold(benchmark::State& state) {
-  Pipeline pipeline;
-  auto record = MakeRecord();
-  Snapshot spare = record;
-  for (auto _ : state) {
-    auto start = std::chrono::steady_clock::now();
-    spare = record;
-    auto end = std::chrono::steady_clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    pipeline.dao.Save(record);
-    pipeline.dao.WaitForIdle(std::chrono::seconds(30));
-  }
-}
-BENCHMARK(BM_Tmp_CopyCold)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
-}

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "di/inject.hpp"
 #include "di/lifecycle.hpp"
 #include "di/signal_bus.hpp"
 #include "reactive/disposable.hpp"

@@ -129,14 +129,14 @@ void Core::advance(float dt) {
 
 void Core::gotoLocal(float t) {
   if (!active || targetGone()) return;
-  if (t < delay) {
+  if (t + kTimeEpsilon < delay) {
     if (started) applyAt(0, 0.f);
     complete = false;
     return;
   }
   delayDone = true;
   if (!begin()) return;
-  float local = t - delay;
+  float local = std::max(0.f, t - delay);
   int count = loops < 0 ? 1 : std::max(loops, 1);
   float full = duration * static_cast<float>(count);
   if (duration <= 0.f || local >= full - kTimeEpsilon) {

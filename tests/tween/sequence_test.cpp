@@ -129,6 +129,26 @@ TEST_F(Sequences, GotoWithoutPlayingAndBackToTheStart) {
   s.kill();
 }
 
+TEST_F(Sequences, NestedSequencesDelaysAndLoopsTakeTheirFullLength) {
+  float a = 0, b = 0, c = 0;
+  auto inner = tween::sequence();
+  inner.append(probe(a, 1, 0.5f, "a")).append(probe(b, 1, 0.5f, "b"));
+  auto looped = probe(c, 1, 0.25f, "c").setDelay(0.5f).setLoops(2, LoopType::Yoyo);
+  auto outer = tween::sequence();
+  outer.append(inner).append(looped);
+  float afterLooped = outer.duration();
+  outer.appendCallback([] {});
+  EXPECT_FLOAT_EQ(afterLooped, 2.f);  // 1 s inner, then 0.5 s delay + 2 x 0.25 s
+  EXPECT_FLOAT_EQ(looped.duration(true), 0.5f);
+  seconds(1.75);
+  EXPECT_NEAR(startOf("b"), 0.5, 1e-6);
+  EXPECT_NEAR(startOf("c"), 1.5, 1e-6);
+  EXPECT_NEAR(c, 1.f, 1e-3);  // at the turn of its yoyo
+  seconds(0.3);
+  EXPECT_FLOAT_EQ(c, 0.f);
+  EXPECT_FALSE(outer.isActive());
+}
+
 TEST_F(Sequences, NestedTweensAreDrivenOnlyByTheirSequence) {
   engine::LogCapture logs;
   float v = 0.f;

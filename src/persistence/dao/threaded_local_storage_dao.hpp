@@ -42,9 +42,7 @@ class ThreadedLocalStorageDao final : public orb_utils::dao::IDao<T> {
   // Returns at once; the worker reads only a copy taken here, never the caller's record. The copy
   // goes into a recycled record, so a save of a large snapshot allocates nothing on the main thread.
   void Save(const T& record) override {
-    auto owned = _records->Take();
-    *owned = record;
-    Start(std::move(owned));
+    Start(std::make_shared<T>(record));
   }
   void Save(T&& record) override { Start(std::make_shared<T>(std::move(record))); }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/core/camera.hpp"
+#include "engine/core/debug_draw.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/ui/canvas.hpp"
@@ -124,6 +125,69 @@ TEST_F(RenderTest, SceneTextAndPanelLandWhereTheyShould) {
   EXPECT_GT(textPixels, 400);
   EXPECT_EQ(pic.count(0, 30, 60, 130, yellow), 0);
   EXPECT_EQ(pic.count(480, 30, 540, 130, yellow), 0);
+}
+
+Picture shoot(DesktopSession& session) {
+  auto file = std::filesystem::temp_directory_path() / "bulwark_picture_test2.png";
+  std::string error;
+  EXPECT_TRUE(session.frame(std::nullopt, file, &error)) << error;
+  Picture pic;
+  int n = 0;
+  unsigned char* data = stbi_load(file.string().c_str(), &pic.w, &pic.h, &n, 4);
+  if (data) pic.px.assign(data, data + pic.w * pic.h * 4);
+  stbi_image_free(data);
+  std::filesystem::remove(file);
+  return pic;
+}
+
+// A perspective camera clears to red; a later (higher depth) orthographic camera clears depth only and
+// draws a box over it; a camera that clears nothing at depth -1 is painted over by both.
+TEST_F(RenderTest, CamerasInDepthOrderWithClearFlags) {
+  auto addCamera = [](const char* name, float depth, ClearFlags flags, Color bg, bool ortho) {
+    Object* o = Object::create(name);
+    o->transform().setPosition({0, 0, -10});
+    auto& c = o->addComponent<Camera>();
+    c.depth = depth;
+    c.clearFlags = flags;
+    c.backgroundColor = bg;
+    c.orthographic = ortho;
+    c.orthographicSize = 4;
+    return &c;
+  };
+  addCamera("Front", 1, ClearFlags::DepthOnly, {0, 0, 1, 1}, true);
+  addCamera("Back", 0, ClearFlags::SolidColor, {1, 0, 0, 1}, false);
+  addCamera("First", -1, ClearFlags::SolidColor, {0, 1, 0, 1}, false);
+  // Only visible to the front camera's wide orthographic view? Both see it; the ortho one draws last.
+  Object* box = meshObject("Box", Shape::Box, {0, 0, 0}, {2, 2, 2}, {1, 1, 1, 1});
+  box->getComponent<MeshRenderer>()->material = nullptr;
+  session_->frame();
+  Picture pic = shoot(*session_);
+  ASSERT_EQ(pic.w, 540);
+  Vec3 corner = pic.mean(5, 5, 25, 25);
+  EXPECT_GT(corner.r, 0.9f) << "the red clear of the depth-0 camera wins over the earlier green one";
+  EXPECT_LT(corner.g, 0.1f);
+  // Orthographic, half height 4 over 960 px: the 2 m box spans 240 px around the centre.
+  Vec3 centre = pic.mean(265, 475, 275, 485);
+  EXPECT_GT(centre.g, 0.3f) << "box drawn";
+  int boxRows = 0;
+  for (int y = 0; y < pic.h; ++y) boxRows += pic.at(270, y).g > 0.3f;
+  EXPECT_NEAR(boxRows, 240, 12) << "orthographic size decides the box's height on screen";
+}
+
+// Debug-draw lines appear only when the renderer's flag is set.
+TEST_F(RenderTest, DebugLinesOnlyWhenAsked) {
+  Object* cam = Object::create("Camera");
+  cam->transform().setPosition({0, 0, -10});
+  cam->addComponent<Camera>().backgroundColor = {0, 0, 0, 1};
+  engine_->loop().add(Phase::DebugDraw, 0, [] { DebugDraw::line({-3, 0, 0}, {3, 0, 0}, {1, 0, 1, 1}); });
+  auto magenta = [](Vec3 c) { return c.r > 0.8f && c.b > 0.8f && c.g < 0.2f; };
+  session_->frame();
+  Picture off = shoot(*session_);
+  EXPECT_EQ(off.count(0, 470, 540, 490, magenta), 0);
+  session_->renderer().debugDraw = true;
+  session_->frame();
+  Picture on = shoot(*session_);
+  EXPECT_GT(on.count(0, 470, 540, 490, magenta), 100);
 }
 
 }  // namespace

@@ -114,3 +114,52 @@ TEST_F(PointerTest, DestroyedPressTargetIsSafe) {
 
 }  // namespace
 }  // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+TEST_F(UiTest, PointerHighlightsPressesAndClicksAButton) {
+  Object* o = box("Play", canvas, {0, 0}, {400, 200});
+  auto& button = o->addComponent<Button>();
+  button.colors.fadeDuration = 0.f;
+  int clicks = 0;
+  button.onClick.addListener([&] { ++clicks; });
+  Input::feedPointerMove(0, {270, 480});
+  engine_->runFrame();
+  EXPECT_EQ(button.currentSelectionState(), SelectionState::Highlighted);
+  Input::feedPointerDown(0, {270, 480});
+  engine_->runFrame();
+  EXPECT_EQ(button.currentSelectionState(), SelectionState::Pressed);
+  EXPECT_EQ(events->currentSelectedGameObject(), o);
+  Input::feedPointerUp(0, {270, 480});
+  engine_->runFrame();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(button.currentSelectionState(), SelectionState::Selected);
+  // Pressing empty space deselects.
+  Input::feedPointerDown(0, {10, 10});
+  Input::feedPointerUp(0, {10, 10});
+  engine_->runFrame();
+  EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
+  EXPECT_EQ(clicks, 1);
+  // A non-interactable button neither clicks nor takes the selection.
+  button.setInteractable(false);
+  Input::feedPointerDown(0, {270, 480});
+  Input::feedPointerUp(0, {270, 480});
+  engine_->runFrame();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(events->currentSelectedGameObject(), nullptr);
+}
+
+TEST_F(UiTest, DestroyedCanvasNoLongerListensToResizes) {
+  size_t before = Screen::resized().size();
+  Object* extra = makeCanvas("Extra", 3);
+  EXPECT_EQ(Screen::resized().size(), before + 1);
+  extra->destroy();
+  engine_->runFrame();
+  EXPECT_EQ(Screen::resized().size(), before);
+  Screen::setSize(1080, 1920);
+  EXPECT_EQ(rectOf(*canvas)->rect().size, Vec2(1080, 1920));
+}
+
+}  // namespace
+}  // namespace ui_test
