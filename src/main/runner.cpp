@@ -3,70 +3,95 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/audio/audio_device.hpp"
 #include "engine/core/app.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/field_reader.hpp"
 #include "engine/core/object_store.hpp"
-#include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
+#include "engine/render/desktop.hpp"
+#include "main/game_types.hpp"
+#include "services/vibrator.hpp"
 
 namespace bulwark {
 
 namespace {
 constexpr int kDemoFrames = 180;
-constexpr const char* kDemoScene = "Sandbox";
+constexpr const char* kStartScene = "Sandbox";
 
-engine::EngineConfig configFrom(const Options& o) {
+engine::EngineConfig configFrom(const Options& o, bool fixedStep) {
   engine::EngineConfig c;
   if (!o.assetsDir.empty()) c.assets = o.assetsDir;
   if (!o.dataDir.empty()) c.appFolder = o.dataDir;
   c.seed = o.seed;
-  c.fixedStep = true;
+  c.fixedStep = fixedStep;
   return c;
 }
 
-void registerAllTypes() { engine::registerCoreTypes(); }
-
-bool displayPresent() {
-  const char* x = std::getenv("DISPLAY");
-  const char* w = std::getenv("WAYLAND_DISPLAY");
-  return (x && *x) || (w && *w);
+// Loads the start (or asked) scene; false with the error printed.
+bool loadStartScene(engine::Engine& eng, const std::string& name) {
+  try {
+    eng.scenes().loadScene(name);
+    return true;
+  } catch (const engine::LoadError& e) {
+    std::fprintf(stderr, "error: can't load scene '%s': %s\n", name.c_str(), e.what());
+    return false;
+  }
 }
 
-int runHeadless(const Options& o, bool demo) {
-  engine::Engine eng(configFrom(o));
-  registerAllTypes();
-  std::string sceneName = o.scene.empty() ? kDemoScene : o.scene;
-  int frames = o.frames.value_or(demo ? kDemoFrames : 0);
-  try {
-    eng.scenes().loadScene(sceneName);
-  } catch (const engine::LoadError& e) {
-    std::fprintf(stderr, "error: can't load scene '%s': %s\n", sceneName.c_str(), e.what());
-    return 1;
-  }
-  eng.runFrames(frames);
+void report(const Options& o, const std::string& scene, engine::Engine& eng, const char* how) {
   size_t objects = eng.objects().count();
   if (o.report == "json") {
     std::printf("{\"frames\": %lld, \"scene\": \"%s\", \"objects\": %zu, \"levels\": []}\n",
-                static_cast<long long>(engine::Time::frameCount()), sceneName.c_str(), objects);
+                static_cast<long long>(engine::Time::frameCount()), scene.c_str(), objects);
   } else {
-    std::printf("bulwark: ran scene '%s' headless for %lld frames (%.2f s of game time), %zu objects\n",
-                sceneName.c_str(), static_cast<long long>(engine::Time::frameCount()), engine::Time::time(), objects);
+    std::printf("bulwark: ran scene '%s' %s for %lld frames (%.2f s of game time), %zu objects\n", scene.c_str(), how,
+                static_cast<long long>(engine::Time::frameCount()), engine::Time::time(), objects);
   }
+}
+
+int runHeadless(const Options& o, int frames) {
+  engine::Engine eng(configFrom(o, true));
+  registerGameTypes();
+  std::string scene = o.scene.empty() ? kStartScene : o.scene;
+  if (!loadStartScene(eng, scene)) return 1;
+  eng.runFrames(frames);
+  report(o, scene, eng, "headless");
   return 0;
+}
+
+int runWindowed(const Options& o) {
+  bool driven = o.frames.has_value() || !o.screenshot.empty();
+  // No display: render offscreen (frames/screenshot only; a plain start never gets here).
+  engine::render::chooseVideoDriver(!engine::render::displayAvailable());
+  engine::Engine eng(configFrom(o, driven));
+  registerGameTypes();
+  std::string scene = o.scene.empty() ? kStartScene : o.scene;
+  if (!loadStartScene(eng, scene)) return 1;
+  engine::audio::AudioDevice::open();
+  services::Vibrator::enableDevice(true);
+  engine::render::DesktopOptions d;
+  d.frames = o.frames.value_or(0);
+  if (!o.screenshot.empty() && d.frames == 0) d.frames = engine::render::DesktopOptions::kScreenshotFrames;
+  d.screenshotPath = o.screenshot;
+  d.debugDraw = o.debugDraw;
+  int code = engine::render::runDesktop(eng, d);
+  services::Vibrator::shutdown();
+  engine::audio::AudioDevice::close();
+  if (code == 0 && (driven || !o.report.empty())) report(o, scene, eng, "in a window");
+  return code;
 }
 }  // namespace
 
 int run(const Options& o) {
-  if (o.headless) return runHeadless(o, o.scene.empty() && !o.frames);
-  if (!displayPresent() && o.screenshot.empty() && !o.frames) {
+  if (o.headless) return runHeadless(o, o.frames.value_or(o.scene.empty() ? kDemoFrames : 0));
+  bool driven = o.frames.has_value() || !o.screenshot.empty();
+  if (!engine::render::displayAvailable() && !driven) {
     std::printf("bulwark: no display found; running the headless demo instead\n");
-    return runHeadless(o, true);
+    return runHeadless(o, kDemoFrames);
   }
-  // The desktop window lands with the renderer; until then every start runs headless.
-  std::printf("bulwark: the desktop window is not available in this build; running headless\n");
-  return runHeadless(o, !o.frames);
+  return runWindowed(o);
 }
 
 }  // namespace bulwark

@@ -198,6 +198,25 @@ TEST(ReactiveSystemTest, TwoEventSystemWalksAddsThenRemovesAndDeletesBoth) {
   EXPECT_FALSE(e.has<ecs::core::EventRemoveComponent<Tick>>());
 }
 
+TEST(IsAvailableSetViewSystemTest, ListenerHearsAddsThenRemovesAndEntitiesWithoutOneAreFine) {
+  entities::World world;
+  entities::Systems group(world);
+  group.add(std::make_shared<ecs::game::systems::IsAvailableSetViewSystem>()).init();
+  std::vector<bool> heard;
+  entities::Entity listening = world.create();
+  listening.get<IsAvailableListenerComponent>().Value = [&](bool v) { heard.push_back(v); };
+  listening.get<ecs::core::EventRemoveComponent<IsAvailableComponent>>();
+  listening.get<ecs::core::EventAddComponent<IsAvailableComponent>>();
+  entities::Entity silent = world.create();
+  silent.get<ecs::core::EventAddComponent<IsAvailableComponent>>();
+  group.run();
+  EXPECT_EQ(heard, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(silent.has<ecs::core::EventAddComponent<IsAvailableComponent>>());
+  EXPECT_FALSE(listening.has<ecs::core::EventRemoveComponent<IsAvailableComponent>>());
+  group.run();
+  EXPECT_EQ(heard.size(), 2u);  // events are consumed
+}
+
 TEST(ElapsedTimeSystemTest, AddsTheFrameTimeAndLeavesTheTimerToTheSubclass) {
   engine::EngineConfig cfg;
   cfg.assets = BULWARK_TEST_ASSETS;

@@ -41,6 +41,8 @@ std::unique_ptr<DesktopSession> DesktopSession::open(Engine& engine, const Deskt
   s->input_ = std::make_unique<InputFeeder>(*s->window_);
   Screen::setSize(s->window_->drawableWidth(), s->window_->drawableHeight());
   Screen::setFocused(true);
+  float dpi = 0.f;
+  if (SDL_GetDisplayDPI(0, &dpi, nullptr, nullptr) == 0 && dpi > 0.f) Screen::setDpi(dpi);
   DesktopSession* self = s.get();
   s->loopIds_[0] = engine.loop().add(Phase::Input, -100, [self] { self->input_->pump(); }, "window input");
   s->loopIds_[1] = engine.loop().add(

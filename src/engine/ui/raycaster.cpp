@@ -34,10 +34,10 @@ void GraphicRaycaster::raycastGraphics(const UiSnapshot& snapshot, Vec2 screen, 
   const auto& layers = snapshot.layers();
   // The target list is front to back already, so results come out sorted.
   for (const UiSnapshot::Target& t : snapshot.targetsOf(this)) {
+    // Cheap geometry first: most targets miss the point.
+    if (!t.hit(world)) continue;
     const UiLayer& layer = layers[t.layer];
     const UiNode& n = layer.nodes[t.node];
-    // Cheap geometry first: most targets miss the point.
-    if (!n.hit(world)) continue;
     if (const Rect* clip = snapshot.clipRect(n); clip && !clip->contains(Vec2(world))) continue;
     GroupState gs = snapshot.groupState(layer, n);
     if (!gs.blocksRaycasts) continue;

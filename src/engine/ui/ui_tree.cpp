@@ -177,7 +177,11 @@ void UiSnapshot::collectTargets() {
       if (!n.raycaster || !n.graphic->raycastTarget()) continue;
       auto it = std::find_if(targets_.begin(), targets_.end(), [&](auto& e) { return e.first == n.raycaster; });
       if (it == targets_.end()) it = targets_.insert(targets_.end(), {n.raycaster, {}});
-      it->second.push_back({static_cast<uint32_t>(li), static_cast<uint32_t>(ni)});
+      Target t;
+      t.rect = n.rect;
+      t.layer = static_cast<uint32_t>(li);
+      t.node = static_cast<uint32_t>(ni);
+      it->second.push_back(t);
     }
   }
 }

@@ -22,18 +22,6 @@ struct UiNode {
   GraphicRaycaster* raycaster = nullptr;  // the ray caster that owns this graphic (nearest above)
   int group = -1;                        // innermost canvas group (index), -1 none
   int mask = -1;                         // innermost mask (index), -1 none
-  // World bounds cached against the rect's bounds version (ray casts test many points per frame).
-  mutable uint64_t boundsVersion = 0;
-  mutable bool axisAligned = false;
-  mutable Rect bounds;
-  bool hit(const Vec3& world) const {
-    uint64_t v = rect->boundsVersion();
-    if (v != boundsVersion) {
-      axisAligned = rect->axisAlignedWorldBounds(bounds);
-      boundsVersion = v;
-    }
-    return axisAligned ? bounds.contains(Vec2(world)) : rect->containsWorldPoint(world);
-  }
 };
 
 // A run of graphics that sorts as one: a root canvas or a nested canvas overriding the sorting order.
@@ -65,10 +53,23 @@ class UiSnapshot {
     return node.mask >= 0 ? &maskRects_[static_cast<size_t>(node.mask)] : nullptr;
   }
 
-  // Raycast targets owned by a ray caster, front to back: (layer index, node index).
+  // Raycast targets owned by a ray caster, front to back, packed for the hit loop; world bounds are
+  // cached against the rect's bounds version (many points are tested per frame).
   struct Target {
-    uint32_t layer;
-    uint32_t node;
+    RectTransform* rect = nullptr;
+    uint32_t layer = 0;
+    uint32_t node = 0;
+    mutable uint64_t boundsVersion = 0;
+    mutable Rect bounds;
+    mutable bool axisAligned = false;
+    bool hit(const Vec3& world) const {
+      uint64_t v = rect->boundsVersion();
+      if (v != boundsVersion) {
+        axisAligned = rect->axisAlignedWorldBounds(bounds);
+        boundsVersion = v;
+      }
+      return axisAligned ? bounds.contains(Vec2(world)) : rect->containsWorldPoint(world);
+    }
   };
   const std::vector<Target>& targetsOf(const GraphicRaycaster* raycaster) const;
 

@@ -5,8 +5,6 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <mutex>
-#include <vector>
 #include <optional>
 #include <string>
 
@@ -39,12 +37,11 @@ class ThreadedLocalStorageDao final : public orb_utils::dao::IDao<T> {
   ThreadedLocalStorageDao(const ThreadedLocalStorageDao&) = delete;
   ThreadedLocalStorageDao& operator=(const ThreadedLocalStorageDao&) = delete;
 
-  // Returns at once; the worker reads only a copy taken here, never the caller's record. The copy
-  // goes into a recycled record, so a save of a large snapshot allocates nothing on the main thread.
-  void Save(const T& record) override {
-    Start(std::make_shared<T>(record));
-  }
-  void Save(T&& record) override { Start(std::make_shared<T>(std::move(record))); }
+  // Returns at once; the worker reads only a copy taken here, never the caller's record.
+  void Save(const T& record) override { Start(std::make_shared<const T>(record)); }
+  void Save(T&& record) override { Start(std::make_shared<const T>(std::move(record))); }
+  // For a caller that keeps its snapshots immutable and shares them: no copy at all.
+  void SaveShared(std::shared_ptr<const T> record) { Start(std::move(record)); }
 
   std::optional<T> Load() override {
     std::optional<T> result;
@@ -72,40 +69,11 @@ class ThreadedLocalStorageDao final : public orb_utils::dao::IDao<T> {
     return paths;
   }
 
-  // Spare records for the copies handed to the serialise step. A copy comes back when its step is
-  // done, on whichever thread drops it last, hence the lock.
-  class RecordPool : public std::enable_shared_from_this<RecordPool> {
-   public:
-    std::shared_ptr<T> Take() {
-      std::unique_ptr<T> record;
-      {
-        std::lock_guard lock(_mutex);
-        if (!_spares.empty()) {
-          record = std::move(_spares.back());
-          _spares.pop_back();
-        }
-      }
-      if (!record) record = std::make_unique<T>();
-      return std::shared_ptr<T>(record.release(), [pool = this->shared_from_this()](T* r) { pool->Return(r); });
-    }
-
-   private:
-    void Return(T* record) {
-      std::unique_ptr<T> owned(record);
-      std::lock_guard lock(_mutex);
-      if (_spares.size() < 2) _spares.push_back(std::move(owned));
-    }
-    std::mutex _mutex;
-    std::vector<std::unique_ptr<T>> _spares;
-  };
-
-  void Start(std::shared_ptr<T> owned) {
-    std::shared_ptr<const T> frozen = std::move(owned);
+  void Start(std::shared_ptr<const T> frozen) {
     _core->Save([frozen] { return orb_utils::json::RecordCodec<T>::Write(*frozen, Utils::JsonSerializerSettings); });
   }
 
   std::shared_ptr<ThreadedStorageCore> _core;
-  std::shared_ptr<RecordPool> _records = std::make_shared<RecordPool>();
 };
 
 }  // namespace utils::thread_local_storage

@@ -157,9 +157,8 @@ TEST_F(RenderTest, CamerasInDepthOrderWithClearFlags) {
   addCamera("Front", 1, ClearFlags::DepthOnly, {0, 0, 1, 1}, true);
   addCamera("Back", 0, ClearFlags::SolidColor, {1, 0, 0, 1}, false);
   addCamera("First", -1, ClearFlags::SolidColor, {0, 1, 0, 1}, false);
-  // Only visible to the front camera's wide orthographic view? Both see it; the ortho one draws last.
-  Object* box = meshObject("Box", Shape::Box, {0, 0, 0}, {2, 2, 2}, {1, 1, 1, 1});
-  box->getComponent<MeshRenderer>()->material = nullptr;
+  // Every camera draws the box; the orthographic one (larger on screen) draws last.
+  meshObject("Box", Shape::Box, {0, 0, 0}, {2, 2, 2}, {1, 1, 1, 1});
   session_->frame();
   Picture pic = shoot(*session_);
   ASSERT_EQ(pic.w, 540);

@@ -1,0 +1,204 @@
+// One frame of the level's systems group on a generated level, against the per-entity work such a
+// frame cannot avoid written as plain loops over arrays.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "di/container.hpp"
+#include "di/context.hpp"
+#include "di/engine_hooks.hpp"
+#include "di/scene_context.hpp"
+#include "ecs/core/ecs_installer.hpp"
+#include "ecs/core/ecs_main_bootstrap.hpp"
+#include "ecs/database/prefabs_base.hpp"
+#include "ecs/game/components/components.hpp"
+#include "ecs/register_ecs_types.hpp"
+#include "ecs/services/pause_service.hpp"
+#include "ecs/services/spawn_service.hpp"
+#include "ecs/utils/ecs_extensions.hpp"
+#include "ecs/utils/game_extensions.hpp"
+#include "ecs/utils/screen_variables.hpp"
+#include "ecs/utils/uid_generator.hpp"
+#include "ecs/views/distance_trigger_view.hpp"
+#include "engine/core/assets.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/core/scene.hpp"
+#include "engine/nav/nav_system.hpp"
+#include "engine/render/scene/mesh_renderer.hpp"
+#include "game/level/register_level_types.hpp"
+
+namespace {
+
+using namespace ecs::game::components;
+using ecs::utils::EcsExtensions;
+
+constexpr int kEnemies = 10000;
+constexpr int kTriggers = 10000;
+
+// Stands for the enemies' view type, which comes with their behaviour.
+class BenchNpcView : public ecs::views::LinkableView {};
+
+void registerAll() {
+  engine::registerCoreTypes();
+  di::registerDiTypes();
+  engine::nav::registerNavTypes();
+  engine::render::registerRenderTypes();
+  ecs::registerEcsTypes();
+  game::level::registerLevelTypes();
+  auto& reg = engine::ComponentRegistry::instance();
+  if (!reg.find(ecs::utils::GameExtensions::NPC_VIEW_TYPE))
+    reg.add<BenchNpcView, ecs::views::LinkableView>(ecs::utils::GameExtensions::NPC_VIEW_TYPE);
+}
+
+void bindServices(di::Container& c) {
+  auto prefabs = engine::assets().load<database::objects::impl::PrefabsBase>("data/PrefabsBase");
+  c.bind<database::objects::IPrefabsBase, database::objects::impl::PrefabsBase>().fromInstance(prefabs);
+  c.bindInterfacesTo<ecs::services::SpawnService>().asSingle();
+  c.bindInterfacesTo<ecs::services::PauseService>().asSingle();
+}
+
+// A running level: engine, game context, world with its entities, in play, first frame done.
+struct Level {
+  std::unique_ptr<engine::Engine> engine;
+  std::unique_ptr<di::Context> context;
+  std::shared_ptr<entities::World> world;
+  std::shared_ptr<ecs::core::EcsMainBootstrap> bootstrap;
+
+  explicit Level(bool generated) {
+    engine::log::setEcho(false);
+    engine::EngineConfig cfg;
+    cfg.assets = BULWARK_TEST_ASSETS;
+    cfg.seed = 1;
+    engine = std::make_unique<engine::Engine>(cfg);
+    registerAll();
+    ecs::utils::UidGenerator::Clear();
+    ecs::utils::ScreenVariables* sv = nullptr;
+    if (generated) {
+      engine->scenes().createScene("Generated");
+      sv = &generate();
+      context = std::make_unique<di::Context>();
+      context->addInstaller(std::make_unique<ecs::core::EcsInstaller>(sv));
+      context->addInstaller(&bindServices);
+      context->run();
+      world = context->container().resolve<entities::World>();
+      for (auto& t : context->container().resolveAll<di::ITickable>())
+        if (auto b = std::dynamic_pointer_cast<ecs::core::EcsMainBootstrap>(t)) bootstrap = b;
+    } else {
+      engine->scenes().loadScene("TestLevel");
+      auto* sc = di::SceneContext::find("[GAME CONTEXT]");
+      sc->installers.push_back(std::make_unique<di::FunctionInstaller>(&bindServices));
+      sc->run();
+      world = sc->container().resolve<entities::World>();
+      for (auto& t : sc->container().resolveAll<di::ITickable>())
+        if (auto b = std::dynamic_pointer_cast<ecs::core::EcsMainBootstrap>(t)) bootstrap = b;
+    }
+    world->create().get<GameStageComponent>().Value = EGameStage::Start;
+    ecs::utils::GameExtensions::CreateEcsEntities(*world);
+    world->create().get<TimerComponent>();
+    EcsExtensions::SetStage(*world, EGameStage::Play);
+    engine->runFrame();  // spawns the camera and the knight, applies Play
+  }
+  ~Level() {
+    if (context) context->dispose();
+    world.reset();
+    bootstrap.reset();
+    context.reset();
+    engine.reset();
+  }
+
+  ecs::utils::ScreenVariables& generate() {
+    auto* points = engine::Object::create("ScreenVariables");
+    auto& sv = points->addComponent<ecs::utils::ScreenVariables>();
+    for (const char* key : {"PlayerStart", "PlayerFinish", "CameraPreStart"})
+      sv._points.push_back({key, &engine::Object::create(key, &points->transform())->transform()});
+    auto* enemies = engine::Object::create("Enemies");
+    std::vector<ecs::views::LinkableView*> enemyViews;
+    for (int i = 0; i < kEnemies; ++i) {
+      auto* o = engine::Object::create("Enemy", &enemies->transform());
+      o->transform().setPosition({static_cast<float>(i % 7) - 3.f, 0.f, 10.f + static_cast<float>(i) * 0.5f});
+      enemyViews.push_back(&o->addComponent<BenchNpcView>());
+    }
+    auto* triggers = engine::Object::create("Triggers");
+    for (int i = 0; i < kTriggers; ++i) {
+      auto* o = engine::Object::create("Trigger", &triggers->transform());
+      o->transform().setPosition({0.f, 0.f, 12.f + static_cast<float>(i) * 0.5f});
+      auto& view = o->addComponent<ecs::views::DistanceTriggerView>();
+      view._activatedViews = {enemyViews[static_cast<size_t>(i) % enemyViews.size()]};
+    }
+    return sv;
+  }
+};
+
+// Only one engine at a time: keep the level of the running benchmark.
+Level& levelOf(bool generated) {
+  static std::unique_ptr<Level> level;
+  static bool current = false;
+  if (!level || current != generated) {
+    level.reset();
+    level = std::make_unique<Level>(generated);
+    current = generated;
+  }
+  return *level;
+}
+
+void BM_LevelFrame10k(benchmark::State& state) {
+  Level& level = levelOf(true);
+  for (auto _ : state) level.bootstrap->tick();
+  state.counters["entities"] = static_cast<double>(level.world->entityCount());
+}
+BENCHMARK(BM_LevelFrame10k)->Unit(benchmark::kMicrosecond);
+
+// The work a level frame cannot avoid: each live trigger's distance to the knight against its
+// radius, and each enemy's state and activation checked, over plain arrays of the same data.
+void unavoidableWork(benchmark::State& state, int triggerCount, int enemyCount) {
+  struct Trigger {
+    engine::Vec3 position;
+    float radius;
+    bool retired;
+  };
+  struct Enemy {
+    ENpcState state;
+    bool activated;
+    bool dead;
+  };
+  std::vector<Trigger> triggers(static_cast<size_t>(triggerCount));
+  std::vector<Enemy> enemies(static_cast<size_t>(enemyCount));
+  for (size_t i = 0; i < triggers.size(); ++i)
+    triggers[i] = {{0.f, 0.f, 12.f + static_cast<float>(i) * 0.5f}, 2.5f, false};
+  for (auto& e : enemies) e = {ENpcState::Idle, false, false};
+  const engine::Vec3 knight(0.f, 0.f, 1.f);
+  for (auto _ : state) {
+    int fired = 0;
+    for (const Trigger& t : triggers) {
+      if (t.retired) continue;
+      const engine::Vec3 d = t.position - knight;
+      if (glm::dot(d, d) < t.radius * t.radius) ++fired;
+    }
+    int busy = 0;
+    for (const Enemy& e : enemies)
+      if (e.activated && !e.dead && e.state != ENpcState::Idle) ++busy;
+    benchmark::DoNotOptimize(fired);
+    benchmark::DoNotOptimize(busy);
+  }
+}
+
+void BM_LevelFrame10k_Baseline(benchmark::State& state) { unavoidableWork(state, kTriggers, kEnemies); }
+BENCHMARK(BM_LevelFrame10k_Baseline)->Unit(benchmark::kMicrosecond);
+
+// The hand-made test level, for scale.
+void BM_TestLevelFrame(benchmark::State& state) {
+  Level& level = levelOf(false);
+  for (auto _ : state) level.bootstrap->tick();
+  state.counters["entities"] = static_cast<double>(level.world->entityCount());
+}
+BENCHMARK(BM_TestLevelFrame)->Unit(benchmark::kMicrosecond);
+
+// The test level has two triggers and three enemy bodies.
+void BM_TestLevelFrame_Baseline(benchmark::State& state) { unavoidableWork(state, 2, 3); }
+BENCHMARK(BM_TestLevelFrame_Baseline)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,29 @@
+#include "main/game_types.hpp"
+
+#include "di/engine_hooks.hpp"
+#include "ecs/register_ecs_types.hpp"
+#include "engine/anim/animator.hpp"
+#include "engine/audio/audio_types.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/nav/nav_system.hpp"
+#include "engine/render/particles/particle_system.hpp"
+#include "engine/render/scene/mesh_renderer.hpp"
+#include "engine/ui/register.hpp"
+#include "game/level/register_level_types.hpp"
+
+namespace bulwark {
+
+void registerGameTypes() {
+  engine::registerCoreTypes();
+  engine::nav::registerNavTypes();
+  engine::anim::registerAnimTypes();
+  engine::audio::registerAudioTypes();
+  engine::render::registerParticleTypes();
+  engine::render::registerRenderTypes();
+  engine::ui::registerUiTypes();
+  di::registerDiTypes();
+  ecs::registerEcsTypes();
+  game::level::registerLevelTypes();
+}
+
+}  // namespace bulwark
