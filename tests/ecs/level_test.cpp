@@ -3,6 +3,7 @@
 
 #include "ecs/level_fixture.hpp"
 #include "ecs/utils/ecs_extensions.hpp"
+#include "ecs/utils/screen_variables.hpp"
 #include "ecs/views/camera_view.hpp"
 #include "ecs/views/distance_trigger_view.hpp"
 #include "ecs/views/nav_mesh_link_view.hpp"
@@ -57,6 +58,20 @@ TEST_F(LevelTest, IdentifiersFollowTheFactoryOrder) {
   // game stage, input and level state carry no identifier
   EXPECT_EQ(world->filter<entities::Inc<UIdComponent>>().count(), 6u);
   EXPECT_FALSE(first<InputComponent>().has<UIdComponent>());
+}
+
+TEST_F(LevelTest, TestLevelProvidesItsPointsAndWalkableFloor) {
+  loadLevel();
+  auto sv = context->container().resolve<ecs::utils::ScreenVariables>();
+  struct Point {
+    const char* key;
+    engine::Vec3 at;
+  } points[] = {{"PlayerStart", {0, 0, 1}}, {"PlayerFinish", {0, 0, 40}}, {"CameraPreStart", {0, 6, -6}}};
+  for (const Point& p : points) EXPECT_EQ(sv->GetTransformPoint(p.key).position(), p.at) << p.key;
+  ASSERT_NE(engine::nav::currentMesh(), nullptr);
+  engine::Vec3 onMesh;
+  EXPECT_TRUE(engine::nav::samplePosition({0, 0, 1}, onMesh, 0.5f));
+  EXPECT_TRUE(engine::nav::samplePosition({0, 0, 40}, onMesh, 0.5f));
 }
 
 TEST_F(LevelTest, FirstRunSpawnsAndLinksTheCameraAndTheKnight) {

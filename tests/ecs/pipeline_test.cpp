@@ -4,6 +4,8 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "ecs/core/ecs_installer.hpp"
@@ -238,10 +240,54 @@ TEST(ElapsedTimeSystemTest, AddsTheFrameTimeAndLeavesTheTimerToTheSubclass) {
 
 class PauseProbeView : public ecs::views::LinkableView, public ecs::views::IPause {
  public:
-  void Pause() override { calls.push_back("pause"); }
-  void UnPause() override { calls.push_back("unpause"); }
+  void Pause() override { record("pause"); }
+  void UnPause() override { record("unpause"); }
   std::vector<std::string> calls;
+  std::vector<EGameStage> stageSeen;  // the applied stage at the moment of the call
+  entities::World* world = nullptr;
+
+ private:
+  void record(const char* what) {
+    calls.push_back(what);
+    if (world) stageSeen.push_back(EcsExtensions::GetGameStage(*world).get<GameStageComponent>().Value);
+  }
 };
+
+// Requests a stage from inside the run, as the combat systems do.
+class StageRequester : public IEcsUpdateSystem {
+ public:
+  void inject(entities::World& world) override { _world = &world; }
+  void run() override {
+    if (request) EcsExtensions::SetStage(*_world, *std::exchange(request, std::nullopt));
+  }
+  std::optional<EGameStage> request;
+
+ private:
+  entities::World* _world = nullptr;
+};
+
+TEST(StageOrderTest, RequestMadeDuringARunIsSeenByThePauseHookOnTheOldStageAndAppliedInThatRun) {
+  engine::Engine eng;
+  entities::World world;
+  entities::Systems group(world);
+  auto requester = std::make_shared<StageRequester>();
+  group.add(requester).add(std::make_shared<gc::GamePauseSystem>()).add(std::make_shared<gc::GameStageSystem>());
+  group.init();
+  entities::Entity stage = world.create();
+  stage.get<GameStageComponent>().Value = EGameStage::Play;
+  auto& view = engine::Object::create("Pausable")->addComponent<PauseProbeView>();
+  view.world = &world;
+  EcsExtensions::LinkView(world.create(), &view);
+
+  requester->request = EGameStage::Pause;
+  group.run();
+  EXPECT_EQ(stage.get<GameStageComponent>().Value, EGameStage::Pause);
+  EXPECT_FALSE(stage.has<ChangeStageComponent>());
+  EXPECT_EQ(view.calls, std::vector<std::string>{"pause"});
+  EXPECT_EQ(view.stageSeen, std::vector<EGameStage>{EGameStage::Play});
+  group.run();  // nothing requested: nothing happens
+  EXPECT_EQ(view.calls.size(), 1u);
+}
 
 class GameGroupTest : public LevelFixture {};
 

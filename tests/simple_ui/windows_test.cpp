@@ -29,6 +29,7 @@ class WindowsTest : public SuiTest {
  protected:
   void SetUp() override {
     SuiTest::SetUp();
+    heard.clear();
     Transform* parent = &canvas->transform();
     layer = &context([parent](di::Container& c) {
       di::installSignalBus(c);
@@ -178,7 +179,9 @@ TEST_F(WindowsTest, RefusedBackDoesNothingAndRootAndResetStop) {
     EXPECT_EQ(wc->Windows().size(), 2u);
     EXPECT_EQ(closed, 0);
     EXPECT_TRUE(wc->Windows().back()->Name() == (c.noneBack ? "W1" : "W2"));
-    if (std::string(c.op) == "reset") EXPECT_TRUE(log.contains(LogLevel::Warning, "refuses back"));
+    if (std::string(c.op) == "reset") {
+      EXPECT_TRUE(log.contains(LogLevel::Warning, "refuses back"));
+    }
     EXPECT_TRUE(wc->BaseWindow() != nullptr);
   }
 }

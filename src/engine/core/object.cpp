@@ -154,6 +154,7 @@ Object* ObjectStore::create(std::string name, Transform* parent, std::unique_ptr
     o->transform_->parent_ = parent;
     parent->children_.push_back(o->transform_.get());
     o->scene_ = parent->object().scene_;
+    o->transform_->onParentChanged();
   } else {
     attachRoot(*o, scene);
   }

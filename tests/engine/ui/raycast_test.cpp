@@ -122,3 +122,21 @@ TEST_F(UiTest, DerivedRaycasterFiltersResults) {
 
 }  // namespace
 }  // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+TEST_F(UiTest, RotatedRectsHitAndDrawByTheirCorners) {
+  Object* bar = box("Bar", canvas, {0, 0}, {400, 40});  // 200 × 20 px around the centre
+  rt(bar).setLocalEulerAngles({0, 0, 90});              // now 20 × 200 px
+  EXPECT_EQ(hitNames(*events, {270, 480 + 90}), (Names{"Bar"}));
+  EXPECT_TRUE(hitNames(*events, {270 + 90, 480}).empty());
+  DrawList list = buildDrawList();
+  ASSERT_EQ(list.itemCount(), 1u);
+  const DrawItem& item = list.layers[0].items[0];
+  EXPECT_NEAR(item.bounds.size.x, 20.f, 1e-3f);
+  EXPECT_NEAR(item.bounds.size.y, 200.f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace ui_test

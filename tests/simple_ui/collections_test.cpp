@@ -1,0 +1,206 @@
+// Collections adding, pooling, resizing, keying and clearing views made from a template.
+#include "simple_ui/collections/template_pool.hpp"
+#include "simple_ui/collections/ui_list_collection.hpp"
+#include "simple_ui/collections/ui_static_collection.hpp"
+#include "simple_ui/collections/ui_unique_collection.hpp"
+#include "sui_fixture.hpp"
+
+namespace sui_test {
+namespace {
+
+using namespace simple_ui::collections;
+
+struct Greeting {
+  std::string text;
+};
+
+class ItemView : public UiView, public IParametrizedViewOf<int, std::string>, public IUniqueView<int>,
+                 public di::IInjectable {
+ public:
+  int key = -1;
+  std::string label;
+  std::shared_ptr<Greeting> greeting;
+  bool injectedBeforeAwake = false;
+  void Parametrize(int k, std::string l) override {
+    key = k;
+    label = std::move(l);
+  }
+  int Key() const override { return key; }
+  void injectFields(di::FieldInjector& in) override { in.optional(greeting); }
+  void awake() override { injectedBeforeAwake = greeting != nullptr; }
+};
+
+class CollectionsTest : public SuiTest {
+ protected:
+  void SetUp() override {
+    SuiTest::SetUp();
+    auto& reg = ComponentRegistry::instance();
+    if (!reg.find("SuiItemView")) reg.add<ItemView>("SuiItemView");
+    Object* t = Object::createWith<RectTransform>("ItemTemplate", &canvas->transform());
+    t->setActive(false);  // templates are kept inactive
+    templ = &t->addComponent<ItemView>();
+    root = Object::createWith<RectTransform>("Root", &canvas->transform());
+    ctx = &context([](di::Container& c) { c.bindInstance(std::make_shared<Greeting>(Greeting{"hi"})); });
+  }
+  template <class C>
+  C& make() {
+    Object* o = Object::createWith<RectTransform>("Collection", &canvas->transform());
+    auto& c = o->addComponent<C>();
+    c.templateView = templ;
+    c.collectionRoot = &root->transform();
+    c.Container = &ctx->container();
+    return c;
+  }
+  static bool alive(const WeakRef<ItemView>& v) { return v.get() != nullptr; }
+  ItemView* templ = nullptr;
+  Object* root = nullptr;
+  di::Context* ctx = nullptr;
+};
+
+TEST_F(CollectionsTest, ListCreatesParametrisedShownViewsUnderTheRoot) {
+  auto& list = make<UiListCollection<ItemView, int, std::string>>();
+  ItemView* a = list.Create(1, "a");
+  ItemView* b = list.Create(2, "b");
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_EQ(list.Item(1), b);
+  EXPECT_EQ(a->label, "a");
+  EXPECT_TRUE(a->IsShow());
+  EXPECT_TRUE(a->object().activeInHierarchy());
+  EXPECT_EQ(a->transform().parent(), &root->transform());
+  EXPECT_TRUE(a->injectedBeforeAwake);  // the container injected the copy before it woke
+  EXPECT_EQ(a->greeting->text, "hi");
+  WeakRef<ItemView> wa(a), wb(b);
+  list.Remove(a);
+  EXPECT_THROW(list.Remove(a), std::invalid_argument);  // no longer in the list
+  EXPECT_THROW(list.RemoveAt(5), std::out_of_range);
+  EXPECT_THROW(list.Item(-1), std::out_of_range);
+  list.Clear();
+  engine_->runFrame();
+  EXPECT_FALSE(alive(wa));
+  EXPECT_FALSE(alive(wb));
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(CollectionsTest, PooledViewsAreReusedAndNeverPooledTwice) {
+  auto& pool = make<UiPooledCollection<ItemView>>();
+  ItemView* a = pool.Create();
+  ItemView* b = pool.Create();
+  pool.Despawn(a);
+  pool.Despawn(a);  // not live any more: ignored
+  EXPECT_EQ(pool.PoolCount(), 1);
+  EXPECT_FALSE(a->IsShow());
+  EXPECT_EQ(pool.Count(), 1);
+  a->transform().setParent(nullptr);
+  EXPECT_EQ(pool.Create(), a);  // the same object again, shown and re-parented
+  EXPECT_TRUE(a->IsShow());
+  EXPECT_EQ(a->transform().parent(), &root->transform());
+  pool.Clear();
+  engine_->runFrame();
+  EXPECT_EQ(pool.Count(), 0);
+  EXPECT_EQ(pool.PoolCount(), 2);
+  EXPECT_FALSE(b->object().activeSelf());
+  EXPECT_TRUE(alive(WeakRef<ItemView>(b)));
+}
+
+TEST_F(CollectionsTest, ResizeGrowsShrinksOldestFirstAndClampsAtZero) {
+  auto& list = make<UiResizableListCollection<ItemView>>();
+  list.Resize(3);
+  ASSERT_EQ(list.Count(), 3);
+  WeakRef<ItemView> first(list.Item(0)), second(list.Item(1)), third(list.Item(2));
+  list.Resize(1);
+  engine_->runFrame();
+  EXPECT_FALSE(alive(first));
+  EXPECT_FALSE(alive(second));
+  EXPECT_EQ(list.Item(0), third.get());
+  list.Resize(-2);
+  EXPECT_EQ(list.Count(), 0);
+}
+
+TEST_F(CollectionsTest, KeyedCollectionsRefuseDuplicatesBeforeCreating) {
+  auto& keyed = make<UiUniqueCollection<int, ItemView, std::string>>();
+  keyed.Create(7, "seven");
+  size_t children = root->transform().childCount();
+  EXPECT_THROW(keyed.Create(7, "again"), std::invalid_argument);
+  EXPECT_EQ(root->transform().childCount(), children);  // no view was made
+  EXPECT_EQ(keyed.Count(), 1);
+  EXPECT_EQ(keyed.Item(7)->label, "seven");
+  EXPECT_THROW(keyed.Item(8), std::out_of_range);
+  keyed.Remove(8);  // a missing key is a no-op
+  EXPECT_TRUE(keyed.Contains(7));
+  keyed.Remove(7);
+  EXPECT_FALSE(keyed.Contains(7));
+
+  auto& ordered = make<UiUniqueOrderedCollection<int, ItemView, std::string>>();
+  for (int k : {5, 1, 3}) ordered.Create(k, std::to_string(k));
+  std::vector<int> keys;
+  for (ItemView* v : ordered.GetEnumerator()) keys.push_back(v->Key());
+  EXPECT_EQ(keys, (std::vector<int>{5, 1, 3}));  // creation order, whatever the keys
+  EXPECT_EQ(ordered.Item(9), nullptr);
+  EXPECT_THROW(ordered.Create(1, "dup"), std::invalid_argument);
+  ordered.Remove(9);
+  ordered.Remove(1);
+  EXPECT_EQ(ordered.Count(), 2);
+  ordered.Clear();
+  EXPECT_EQ(ordered.Count(), 0);
+}
+
+TEST_F(CollectionsTest, StaticCollectionsForgetOrDestroyEditorMembers) {
+  Object* holder = Object::createWith<RectTransform>("Static", &canvas->transform());
+  auto& list = holder->addComponent<UiStaticCollection<ItemView>>();
+  std::vector<WeakRef<ItemView>> members;
+  for (int i = 0; i < 3; ++i) {
+    Object* o = Object::createWith<RectTransform>("M" + std::to_string(i), &holder->transform());
+    auto& v = o->addComponent<ItemView>();
+    v.key = i;
+    list.Views.push_back(&v);
+    members.emplace_back(&v);
+  }
+  list.RemoveAt(0);
+  list.Clear();
+  engine_->runFrame();
+  EXPECT_FALSE(alive(members[0]));
+  EXPECT_TRUE(alive(members[1]));  // cleared, not destroyed
+  EXPECT_TRUE(alive(members[2]));
+  EXPECT_EQ(list.Count(), 0);
+
+  Object* keyedHolder = Object::createWith<RectTransform>("KeyedStatic", &canvas->transform());
+  keyedHolder->setActive(false);
+  auto& keyed = keyedHolder->addComponent<UiUniqueStaticCollection<int, ItemView>>();
+  keyed.views = {members[1].get(), members[2].get()};
+  keyedHolder->setActive(true);  // builds the look-up when it wakes
+  EXPECT_EQ(keyed.Item(2), members[2].get());
+  keyed.Remove(5);
+  keyed.Remove(1);
+  engine_->runFrame();
+  EXPECT_FALSE(alive(members[1]));
+  EXPECT_EQ(keyed.Count(), 1);
+}
+
+TEST_F(CollectionsTest, TemplatePoolHandsOutInactiveCopiesAndGrows) {
+  Object* t = Object::createWith<RectTransform>("PoolTemplate", &canvas->transform());
+  auto& tv = t->addComponent<ItemView>();
+  TemplatePool<ItemView> pool(&tv, &root->transform(), 2);
+  EXPECT_FALSE(t->activeSelf());
+  EXPECT_EQ(pool.Size(), 2u);
+  ItemView* a = pool.GetFirstAvailable();
+  EXPECT_FALSE(a->object().activeSelf());  // the caller activates it
+  a->object().setActive(true);
+  ItemView* b = pool.GetFirstAvailable();
+  EXPECT_NE(a, b);
+  b->object().setActive(true);
+  ItemView* c = pool.GetFirstAvailable();  // both in use: a third copy, active
+  EXPECT_TRUE(c->object().activeSelf());
+  EXPECT_EQ(pool.Size(), 3u);
+  EXPECT_EQ(pool.GetActiveTemplates().size(), 3u);
+  c->transform().setLocalScale(Vec3(2.f));
+  pool.SetAllToScaleOne();
+  EXPECT_EQ(c->transform().localScale(), Vec3(1.f));
+  pool.Release(&tv);  // not a pooled copy: left alone
+  pool.Release(a);
+  EXPECT_EQ(pool.GetActiveTemplates().size(), 2u);
+  pool.ReleaseAll();
+  EXPECT_TRUE(pool.GetActiveTemplates().empty());
+}
+
+}  // namespace
+}  // namespace sui_test
