@@ -50,55 +50,57 @@ TransformPool& pool() {
 }
 }  // namespace
 
-void* Transform::operator new(size_t size) {
-  return size == sizeof(Transform) ? pool().allocate() : ::operator new(size);
+void* Transform::operator new(size_t size, std::align_val_t align) {
+  return size == sizeof(Transform) ? pool().allocate() : ::operator new(size, align);
 }
-void Transform::operator delete(void* p, size_t size) {
+void Transform::operator delete(void* p, size_t size, std::align_val_t align) {
   if (size == sizeof(Transform))
     pool().release(p);
   else
-    ::operator delete(p);
+    ::operator delete(p, align);
 }
+
+namespace {
+uint64_t changeEpoch = 1;
+uint64_t stampCounter = 0;
+}  // namespace
 
 void Transform::markDirty() {
-  ++version_;
-  // A dirty node's subtree is dirty already (set on the way down); stop there.
-  if (dirty_ && rotationDirty_) return;
-  dirty_ = true;
-  rotationDirty_ = true;
-  for (Transform* c : children_) c->markDirty();
+  worldDirty_ = true;
+  ++changeEpoch;
 }
 
-void Transform::recompute() const {
-  if (!dirty_) return;
-  if (localDirty_) {
-    local_ = math::trs(localPosition_, localRotation_, localScale_);
-    localDirty_ = false;
-  }
+void Transform::validate() const {
+  if (validatedEpoch_ == changeEpoch) return;
+  uint64_t parentStamp = 0;
   if (parent_) {
-    if (parent_->dirty_) parent_->recompute();
-    world_ = parent_->world_ * local_;
-  } else {
-    world_ = local_;
+    if (parent_->validatedEpoch_ != changeEpoch) parent_->validate();
+    parentStamp = parent_->worldStamp_;
   }
-  dirty_ = false;
+  if (worldDirty_ || parentStamp != parentStampSeen_ || parent_ != parentSeen_) [[likely]] {
+    if (localDirty_) {
+      local_ = math::trs(localPosition_, localRotation_, localScale_);
+      localDirty_ = false;
+    }
+    world_ = parent_ ? parent_->world_ * local_ : local_;
+    parentStampSeen_ = parentStamp;
+    parentSeen_ = parent_;
+    worldDirty_ = false;
+    worldStamp_ = ++stampCounter;
+  }
+  validatedEpoch_ = changeEpoch;
 }
 
-void Transform::recomputeRotation() const {
-  if (!rotationDirty_) return;
-  if (parent_) {
-    parent_->recomputeRotation();
-    worldRotation_ = parent_->worldRotation_ * localRotation_;
-  } else {
-    worldRotation_ = localRotation_;
-  }
-  rotationDirty_ = false;
+void Transform::validateRotation() const {
+  validate();
+  if (rotationStamp_ == worldStamp_) return;
+  worldRotation_ = parent_ ? (parent_->validateRotation(), parent_->worldRotation_ * localRotation_) : localRotation_;
+  rotationStamp_ = worldStamp_;
 }
 
 uint64_t Transform::worldVersion() const {
-  uint64_t v = version_;
-  for (const Transform* p = parent_; p; p = p->parent_) v += p->version_;
-  return v;
+  validate();
+  return worldStamp_;
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
@@ -120,15 +122,15 @@ Vec3 Transform::localEulerAngles() const { return math::toEuler(localRotation_);
 void Transform::setLocalEulerAngles(const Vec3& d) { setLocalRotation(math::euler(d)); }
 
 Vec3 Transform::position() const {
-  recompute();
+  validate();
   return Vec3(world_[3]);
 }
 Quat Transform::rotation() const {
-  recomputeRotation();
+  validateRotation();
   return worldRotation_;
 }
 Vec3 Transform::lossyScale() const {
-  recompute();
+  validate();
   return {glm::length(Vec3(world_[0])), glm::length(Vec3(world_[1])), glm::length(Vec3(world_[2]))};
 }
 Vec3 Transform::eulerAngles() const { return math::toEuler(rotation()); }
@@ -176,7 +178,7 @@ Vec3 Transform::right() const { return rotation() * Vec3(1, 0, 0); }
 Vec3 Transform::up() const { return rotation() * Vec3(0, 1, 0); }
 
 const Mat4& Transform::localToWorldMatrix() const {
-  recompute();
+  validate();
   return world_;
 }
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }

@@ -1,6 +1,8 @@
 #pragma once
 // Transform: local pose, parent and ordered children, world pose cached with dirty flags.
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string_view>
 #include <vector>
 
@@ -74,8 +76,8 @@ class Transform {
   uint64_t worldVersion() const;
 
   // Plain transforms come from a pooled arena so hierarchies walk contiguous memory.
-  static void* operator new(size_t size);
-  static void operator delete(void* p, size_t size);
+  static void* operator new(size_t size, std::align_val_t align);
+  static void operator delete(void* p, size_t size, std::align_val_t align);
 
  protected:
   // Subclasses (rect transforms) hear about hierarchy changes.
@@ -85,18 +87,23 @@ class Transform {
  private:
   friend class Object;
   friend class ObjectStore;
-  void recompute() const;
-  void recomputeRotation() const;
+  void validate() const;
+  void validateRotation() const;
   void detachFromParent();
 
-  // Hot fields first: the world-matrix walk touches the flags, the parent and the two matrices.
+  // World poses are validated lazily: any local change bumps a global epoch; a read revalidates the
+  // chain up to the root once per epoch and recomputes only where a local pose or a parent's world
+  // stamp changed. Setting a pose is O(1), with no walk over the subtree.
   Transform* parent_ = nullptr;
-  mutable bool dirty_ = true;
+  mutable uint64_t validatedEpoch_ = 0;
+  mutable uint64_t worldStamp_ = 0;
+  mutable uint64_t parentStampSeen_ = 0;
+  mutable const Transform* parentSeen_ = nullptr;
+  mutable uint64_t rotationStamp_ = 0;  // the world stamp worldRotation_ was made for
+  mutable bool worldDirty_ = true;
   mutable bool localDirty_ = true;
-  mutable bool rotationDirty_ = true;
-  mutable uint64_t version_ = 1;
-  // Caches: the local matrix changes only with the local pose; the world rotation is derived on demand.
-  mutable Mat4 local_{1.f};
+  // Cache-line aligned: a validation touches the header line, the local and the world matrix.
+  alignas(64) mutable Mat4 local_{1.f};
   mutable Mat4 world_{1.f};
   mutable Quat worldRotation_{1.f, 0.f, 0.f, 0.f};
   Vec3 localPosition_{0.f};

@@ -31,7 +31,7 @@ out vec4 vLight;
 void main() {
   mat4 m = mat4(iM0, iM1, iM2, iM3);
   vec4 w = m * vec4(aPos, 1.0);
-  vNormal = mat3(m) * aNormal;
+  vNormal = transpose(inverse(mat3(m))) * aNormal;
   vWorld = w.xyz;
   vColor = iColor;
   vEmission = iEmission;

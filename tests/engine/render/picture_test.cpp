@@ -1,4 +1,5 @@
 // The rendered picture: lit faces, a shadow, text and a half-transparent panel where they belong.
+#include <epoxy/gl.h>
 #include <stb_image.h>
 
 #include <cstdlib>
@@ -97,6 +98,7 @@ TEST_F(RenderTest, SceneTextAndPanelLandWhereTheyShould) {
   ASSERT_EQ(pic.w, 540);
   ASSERT_EQ(pic.h, 960);
   EXPECT_LE(session_->renderer().stats().drawCalls, 8) << "instanced meshes and batched UI";
+  EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
 
   // The box's front and top faces project around these points (camera pitch 15 degrees, fov 60).
   auto project = [&](Vec3 world) {

@@ -1,0 +1,260 @@
+// Tween animations laid out on a timeline, their warnings and errors, the players, and the UI helpers.
+#include "simple_ui/animations/zarn_anim.hpp"
+#include "simple_ui/extensions/ui_extensions.hpp"
+#include "sui_fixture.hpp"
+#include "tween/sequence.hpp"
+
+namespace sui_test {
+namespace {
+
+using namespace simple_ui::animations;
+using namespace simple_ui::extensions;
+
+class AnimationTest : public SuiTest {
+ protected:
+  Object* target(const std::string& name = "T") { return Object::createWith<RectTransform>(name, &canvas->transform()); }
+  static TweenerPreset move(Object* o, Anchor anchor, float duration, float to = 100.f) {
+    TweenerPreset p;
+    p.tweenerType = TweenerType::LocalMoveX;
+    p.target = o;
+    p.anchor = anchor;
+    p.duration = duration;
+    p.endValue = to;
+    p.ease = tween::Ease::Linear;
+    return p;
+  }
+  void seconds(float s) { engine_->runFrames(static_cast<int>(std::lround(s * 60.f))); }
+};
+
+TEST_F(AnimationTest, TimelineAnchors) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<Anchor, float>> presets;  // anchor and duration (or interval)
+    std::vector<float> starts;
+    float end;
+  };
+  const Case cases[] = {
+      {"append, join, follow", {{Anchor::Append, 1.f}, {Anchor::Join, 0.5f}, {Anchor::Follow, 1.f}}, {0, 0, 0.5f}, 1.5f},
+      {"interval between appends", {{Anchor::Append, 1.f}, {Anchor::AppendInterval, 0.5f}, {Anchor::Append, 1.f}},
+       {0, 1.5f}, 2.5f},
+      {"insert then join", {{Anchor::Insert, 0.5f}, {Anchor::Join, 0.25f}, {Anchor::Append, 1.f}}, {2, 2, 2.5f}, 3.5f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TweenAnimation anim;
+    for (auto [anchor, d] : c.presets) {
+      TweenerPreset p = move(target(), anchor, d);
+      if (anchor == Anchor::AppendInterval) p.interval = d;
+      if (anchor == Anchor::Insert) p.insertAt = 2.f;
+      anim.tweenerPresets.push_back(p);
+    }
+    auto seq = anim.PlaySequence();
+    ASSERT_TRUE(seq);
+    ASSERT_EQ(anim.LastTimeline().size(), c.starts.size());
+    for (size_t i = 0; i < c.starts.size(); ++i) EXPECT_FLOAT_EQ(anim.LastTimeline()[i].start, c.starts[i]) << i;
+    EXPECT_FLOAT_EQ(anim.LastHook().sequenceEnd, c.end);
+    EXPECT_FLOAT_EQ(seq->duration(), c.end);  // the library's timeline agrees
+    auto* core = static_cast<tween::detail::SequenceCore*>(seq->core());
+    std::vector<float> placed;
+    for (auto& item : core->items) placed.push_back(item.at);
+    std::vector<float> expected = c.starts;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(placed, expected);
+    anim.StopSequence(false);
+  }
+}
+
+TEST_F(AnimationTest, PlayingTwiceAndStoppingIdleWarn) {
+  TweenAnimation anim;
+  Object* o = target();
+  anim.tweenerPresets.push_back(move(o, Anchor::Append, 0.5f));
+  LogCapture log;
+  anim.StopSequence(true);
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "Attempt to stop animation while none is playing."));
+  ASSERT_TRUE(anim.PlaySequence());
+  EXPECT_TRUE(anim.isPlaying());
+  EXPECT_FALSE(anim.PlaySequence());
+  EXPECT_TRUE(log.contains(LogLevel::Warning, "Attempt to play animation while it is playing."));
+  seconds(0.6f);
+  EXPECT_FALSE(anim.isPlaying());  // completion killed it
+  EXPECT_FLOAT_EQ(o->transform().localPosition().x, 100.f);
+  EXPECT_TRUE(anim.PlaySequence());  // idle again
+}
+
+TEST_F(AnimationTest, UnsetEaseIsOutQuadAndLoopsAndTimeScaleApply) {
+  TweenAnimation anim;
+  Object* o = target();
+  TweenerPreset p = move(o, Anchor::Append, 1.f);
+  p.ease = tween::Ease::Unset;
+  anim.tweenerPresets.push_back(p);
+  anim.PlaySequence();
+  seconds(0.5f);
+  EXPECT_NEAR(o->transform().localPosition().x, 75.f, 1.5f);  // out-quad at half time
+  anim.StopSequence(false);
+
+  TweenAnimation looped;
+  looped.tweenerPresets.push_back(move(target("L"), Anchor::Append, 1.f));
+  looped.loops = 3;
+  looped.loopType = tween::LoopType::Yoyo;
+  looped.timeScale = 2.f;
+  auto seq = looped.PlaySequence();
+  EXPECT_EQ(seq->loops(), 3);
+  EXPECT_FLOAT_EQ(seq->timeScale(), 2.f);
+  EXPECT_FLOAT_EQ(seq->duration(true), 3.f);
+}
+
+TEST_F(AnimationTest, StopWithResetReturnsToTheStart) {
+  struct Case {
+    bool reset;
+    float expectedX;
+  };
+  for (Case c : {Case{true, 0.f}, Case{false, 100.f}}) {
+    SCOPED_TRACE(c.reset);
+    Object* o = target();
+    TweenAnimation anim;
+    anim.tweenerPresets.push_back(move(o, Anchor::Append, 1.f));
+    auto seq = anim.PlaySequence();
+    seconds(0.5f);
+    EXPECT_NEAR(o->transform().localPosition().x, 50.f, 2.f);
+    anim.StopSequence(c.reset);
+    EXPECT_FALSE(anim.isPlaying());
+    EXPECT_FALSE(seq->isActive());
+    EXPECT_FLOAT_EQ(o->transform().localPosition().x, c.expectedX);
+    seconds(0.2f);
+    EXPECT_FLOAT_EQ(o->transform().localPosition().x, c.expectedX);
+  }
+}
+
+TEST_F(AnimationTest, BadPresetsAreRefusedOrSkipped) {
+  TweenerPreset unknown;
+  unknown.tweenerType = static_cast<TweenerType>(99);
+  unknown.target = target();
+  try {
+    (void)unknown.CreateTweener();
+    ADD_FAILURE() << "made a tween of an unknown type";
+  } catch (const NotImplementedError& e) {
+    EXPECT_EQ(std::string(e.what()), "TweenerType '99' is not implemented yet.");
+  }
+  // Targets without the needed component, or with none at all, are skipped; the rest plays.
+  Object* plain = Object::create("Plain");
+  struct Case {
+    TweenerType type;
+    Object* on;
+  };
+  TweenAnimation anim;
+  for (Case c : {Case{TweenerType::FadeCanvas, target()}, Case{TweenerType::DoText, target()},
+                 Case{TweenerType::AnchorPosX, plain}, Case{TweenerType::Color, target()},
+                 Case{TweenerType::FadeImage, nullptr}}) {
+    TweenerPreset p = move(c.on, Anchor::Append, 0.2f);
+    p.tweenerType = c.type;
+    anim.tweenerPresets.push_back(p);
+  }
+  Object* good = target("Good");
+  anim.tweenerPresets.push_back(move(good, Anchor::Append, 0.2f));
+  TweenerPreset off = move(good, Anchor::Append, 5.f, -50.f);
+  off.disabled = true;
+  anim.tweenerPresets.push_back(off);
+  LogCapture log;
+  auto seq = anim.PlaySequence();
+  ASSERT_TRUE(seq);
+  EXPECT_EQ(log.count(LogLevel::Warning), 5u);
+  EXPECT_EQ(anim.LastTimeline().size(), 1u);
+  seconds(0.3f);
+  EXPECT_FLOAT_EQ(good->transform().localPosition().x, 100.f);
+}
+
+TEST_F(AnimationTest, TypeWriterKilledHalfWayKeepsTheTextWhole) {
+  Object* o = target();
+  auto& text = o->addComponent<Text>();
+  text.setText("Hello <b>World</b>");
+  auto& anim = o->addComponent<ZarnAnim>();
+  o->setActive(false);
+  TweenerPreset p = move(o, Anchor::Append, 1.f);
+  p.tweenerType = TweenerType::DoText;
+  anim.animation.tweenerPresets.push_back(p);
+  o->setActive(true);  // plays on enable
+  seconds(0.5f);
+  int halfWay = text.visibleCharacterCount();
+  EXPECT_GT(halfWay, 0);
+  EXPECT_LT(halfWay, text.characterCount());
+  o->setActive(false);  // killed without completing
+  EXPECT_EQ(text.text(), "Hello <b>World</b>");
+  o->setActive(true);  // a fresh reveal of the whole text
+  EXPECT_TRUE(anim.animation.isPlaying());
+  engine_->runFrame();
+  EXPECT_LT(text.visibleCharacterCount(), halfWay);
+  seconds(1.1f);
+  EXPECT_EQ(text.visibleCharacterCount(), text.characterCount());
+  EXPECT_EQ(text.characterCount(), 11);
+  o->setActive(false);  // its sequence finished already: killing it is safe
+  EXPECT_FALSE(anim.animation.isPlaying());
+}
+
+TEST_F(AnimationTest, PlayTweenChecksItsIndexBeforeKilling) {
+  Object* o = target();
+  auto& player = o->addComponent<ZarnAnimBase>();
+  player.animations.resize(2);
+  player.animations[0].tweenerPresets.push_back(move(o, Anchor::Append, 1.f));
+  player.animations[1].tweenerPresets.push_back(move(o, Anchor::Append, 1.f, -100.f));
+  player.PlayTween(0);
+  tween::Sequence first = player.currentTween;
+  for (int bad : {-1, 2, 7}) EXPECT_THROW(player.PlayTween(bad), std::out_of_range) << bad;
+  EXPECT_TRUE(first.isActive());  // nothing was killed
+  player.isCompleteIfKillTween = true;
+  player.PlayTween(1);  // the first is completed, then the second plays
+  EXPECT_FALSE(first.isActive());
+  EXPECT_FLOAT_EQ(o->transform().localPosition().x, 100.f);
+  EXPECT_TRUE(player.animations[1].isPlaying());
+  EXPECT_FALSE(player.animations[0].isPlaying());
+  // Wired from data: the registry's operation takes the index.
+  EXPECT_TRUE(ComponentRegistry::instance().invoke(player, "PlayTween", 0));
+  EXPECT_TRUE(player.animations[0].isPlaying());
+}
+
+TEST_F(AnimationTest, FillAmountTweenClampsItsEndValue) {
+  struct Case {
+    float end, expected;
+  };
+  for (Case c : {Case{1.7f, 1.f}, Case{-0.2f, 0.f}, Case{0.4f, 0.4f}}) {
+    Object* o = target();
+    auto& img = o->addComponent<Image>();
+    img.type = ImageType::SlicedFilled;
+    img.setFillAmount(0.5f);
+    tween::Tween t = UiExtensions::DOFillAmount(img, c.end, 0.1f);
+    EXPECT_EQ(t.target(), &img);
+    seconds(0.2f);
+    EXPECT_FLOAT_EQ(img.fillAmount(), c.expected) << c.end;
+  }
+}
+
+TEST_F(AnimationTest, ScrollDistancesAndCentring) {
+  Object* view = box("View", canvas, {0, 0}, {400, 400});
+  auto& scroll = view->addComponent<ScrollRect>();
+  Object* content = Object::createWith<RectTransform>("Content", &view->transform());
+  auto& crt = *rectOf(*content);
+  crt.setAnchors({0, 1}, {1, 1});
+  crt.setPivot({0.5f, 1});
+  scroll.content = content;
+  scroll.horizontal = false;
+  struct Case {
+    float contentHeight, distance, expected;
+  };
+  for (Case c : {Case{1200, 100, 0.125f}, Case{400, 100, 0.f}, Case{300, 100, 0.f}, Case{1200, -400, -0.5f}}) {
+    crt.setSizeDelta({0, c.contentHeight});
+    EXPECT_NEAR(UiExtensions::NormalizeScrollDistance(scroll, 1, c.distance), c.expected, 1e-5f) << c.contentHeight;
+  }
+  EXPECT_EQ(UiExtensions::TransformBoundsTo(nullptr, view->transform()).size, Vec3(0.f));
+  // A child 500 below the content's top is brought to the middle of the view.
+  crt.setSizeDelta({0, 1200});
+  scroll.setVerticalNormalizedPosition(1.f);
+  Object* item = box("Item", content, {0, 0}, {100, 100});
+  rectOf(*item)->setAnchors({0.5f, 1}, {0.5f, 1});
+  rectOf(*item)->setAnchoredPosition({0, -500});
+  UiExtensions::ScrollToCenter(scroll, *rectOf(*item), 0.2f, 1);
+  seconds(0.3f);
+  Bounds b = UiExtensions::TransformBoundsTo(rectOf(*item), view->transform());
+  EXPECT_NEAR(b.center.y, 0.f, 1.f);
+}
+
+}  // namespace
+}  // namespace sui_test
