@@ -242,3 +242,26 @@ TEST_F(WindowsTest, LayersDoNotHearEachOther) {
 
 }  // namespace
 }  // namespace sui_test
+
+namespace sui_test {
+namespace {
+
+TEST_F(SuiTest, WindowsControllerBoundWithoutTheInstaller) {
+  Transform* parent = &canvas->transform();
+  auto& ctx = context([parent](di::Container& c) {
+    di::installSignalBus(c);
+    UiBindExtensions::BindUiSignals(c, EWindowLayer::Cheat);
+    UiBindExtensions::BindWindowsController<WindowsController>(c, EWindowLayer::Cheat);
+    bindWindow<1, TestWindow<1>>(c, parent);
+  });
+  auto bus = ctx.container().resolve<di::SignalBus>();
+  SignalExtensions::OpenWindow(*bus, std::string("W1"), EWindowLayer::Cheat);
+  auto windows = ctx.container().resolve<IWindowsController>();
+  ASSERT_EQ(windows->Windows().size(), 1u);
+  EXPECT_EQ(ctx.container().resolve<IWindowState>()->CurrentWindowName(), "W1");
+  // The element mapper of the layer heard the window become active.
+  EXPECT_EQ(ctx.container().resolve<UiMapperManager>()->GetWindowData()->Name(), "W1");
+}
+
+}  // namespace
+}  // namespace sui_test

@@ -62,8 +62,9 @@ Object* copyTree(const Object& src, Transform* parent, Scene* scene, CloneMap& m
   // Same transform kind as the original: copy through the registry's kinds when it is derived.
   std::unique_ptr<Transform> (*make)(Object*) = nullptr;
   const ComponentRegistry::TransformKind* kind = nullptr;
+  const Transform& srcTransform = src.transform();
   for (auto& [key, k] : reg.transformKinds()) {
-    if (k.type == std::type_index(typeid(src.transform()))) {
+    if (k.type == std::type_index(typeid(srcTransform))) {
       make = k.make;
       kind = &k;
       break;

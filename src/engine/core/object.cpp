@@ -255,11 +255,12 @@ void ObjectStore::flushDestroyed() {
   for (int guard = 0; guard < 16 && (!pendingDestroy_.empty() || !pendingRemove_.empty()); ++guard) {
     auto removes = std::move(pendingRemove_);
     pendingRemove_.clear();
-    for (auto& [owner, comp] : removes) {
-      Object* o = owner.get();
+    for (auto& entry : removes) {
+      Object* o = entry.first.get();
+      Component* target = entry.second;
       if (!o) continue;
       auto it = std::find_if(o->components_.begin(), o->components_.end(),
-                             [comp](auto& p) { return p.get() == comp; });
+                             [target](auto& p) { return p.get() == target; });
       if (it == o->components_.end()) continue;
       Component& c = **it;
       if (c.enableCalled_) {
