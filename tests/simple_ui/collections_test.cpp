@@ -149,7 +149,7 @@ TEST_F(CollectionsTest, StaticCollectionsForgetOrDestroyEditorMembers) {
   auto& list = holder->addComponent<UiStaticCollection<ItemView>>();
   std::vector<WeakRef<ItemView>> members;
   for (int i = 0; i < 3; ++i) {
-    Object* o = Object::createWith<RectTransform>("M" + std::to_string(i), &holder->transform());
+    Object* o = Object::createWith<RectTransform>(tagged("M", i), &holder->transform());
     auto& v = o->addComponent<ItemView>();
     v.key = i;
     list.Views.push_back(&v);

@@ -8,7 +8,7 @@ class ControllerTest : public SuiTest {
  protected:
   void SetUp() override {
     SuiTest::SetUp();
-    for (int i = 0; i < 4; ++i) box("Sibling" + std::to_string(i), canvas, {0, 0}, {10, 10});
+    for (int i = 0; i < 4; ++i) box(tagged("Sibling", i), canvas, {0, 0}, {10, 10});
     Object* o = Object::createWith<RectTransform>("View", &canvas->transform());
     view = &o->addComponent<TestView<1>>();
     Object* shown = Object::createWith<RectTransform>("Shown", &o->transform());

@@ -87,7 +87,7 @@ TEST_F(ControlsTest, ToggleGroupKeepsOneOn) {
   auto& group = g->addComponent<CustomToggleGroup>();
   std::vector<CustomToggle*> t;
   for (int i = 0; i < 3; ++i) {
-    auto& toggle = control<CustomToggle>("T" + std::to_string(i));
+    auto& toggle = control<CustomToggle>(tagged("T", i));
     toggle.setGroup(&group);
     toggle.setGroup(&group);  // a member once
     t.push_back(&toggle);

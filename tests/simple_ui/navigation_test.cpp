@@ -103,7 +103,7 @@ TEST_F(NavigationTest, MovesOnAGrid) {
 
 TEST_F(NavigationTest, WrapAroundPicksTheControlFurthestBehind) {
   CustomSelectable* row[3];
-  for (int i = 0; i < 3; ++i) row[i] = make("R" + std::to_string(i), {(i - 1) * 200.f, 0});
+  for (int i = 0; i < 3; ++i) row[i] = make(tagged("R", i), {(i - 1) * 200.f, 0});
   make("Above", {0, 300});
   for (auto* s : row) {
     s->navigation.mode = NavigationMode::Horizontal;

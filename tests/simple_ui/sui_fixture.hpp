@@ -27,6 +27,17 @@ using namespace engine::ui;
 using namespace simple_ui;
 using namespace simple_ui::abstracts;
 
+// "C1 show": a prefix letter, a number and an optional word (built by appending, which keeps GCC 12 quiet).
+inline std::string tagged(const char* prefix, int n, const char* what = nullptr) {
+  std::string s(prefix);
+  s += std::to_string(n);
+  if (what) {
+    s += ' ';
+    s += what;
+  }
+  return s;
+}
+
 // What controllers and views did, in order.
 inline std::vector<std::string>& journal() {
   static std::vector<std::string> j;
@@ -45,8 +56,8 @@ class TestElement : public UiElementView {
 template <int N>
 class TestView : public UiView {
  protected:
-  void OnShow() override { journal().push_back("V" + std::to_string(N) + " show"); }
-  void OnHide() override { journal().push_back("V" + std::to_string(N) + " hide"); }
+  void OnShow() override { journal().push_back(tagged("V", N, "show")); }
+  void OnHide() override { journal().push_back(tagged("V", N, "hide")); }
 };
 
 template <int N>
@@ -63,7 +74,7 @@ class TestController : public UiController<TestView<N>>, public ICheckWindowBack
   void OnHasFocus(bool f) override { log(f ? "focus" : "unfocus"); }
 
  private:
-  void log(const std::string& what) { journal().push_back("C" + std::to_string(N) + " " + what); }
+  void log(const char* what) { journal().push_back(tagged("C", N, what)); }
 };
 
 // Window N holds controller N; markers make it a pop-up, keep it visible or refuse back.
@@ -77,7 +88,7 @@ class TestWindow : public WindowBase, public Markers... {
   void AddControllers() override { AddController<TestController<N>>(controller); }
 
  private:
-  std::string _name = "W" + std::to_string(N);
+  std::string _name = tagged("W", N);
 };
 
 inline void registerTestTypes() {

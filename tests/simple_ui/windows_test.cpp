@@ -21,7 +21,7 @@ using WN = TestWindow<6, INoneHidden>;          // an ordinary window that stays
 
 template <int N, class W>
 void bindWindow(di::Container& c, Transform* parent) {
-  UiBindExtensions::BindUiView<TestController<N>, TestView<N>>(c, "ui/test/View" + std::to_string(N), parent, false);
+  UiBindExtensions::BindUiView<TestController<N>, TestView<N>>(c, tagged("ui/test/View", N), parent, false);
   c.bindInterfacesAndSelfTo<W>().asSingle();
 }
 
