@@ -1,4 +1,5 @@
 // Tween animations laid out on a timeline, their warnings and errors, the players, and the UI helpers.
+#include "engine/core/instantiate.hpp"
 #include "simple_ui/animations/zarn_anim.hpp"
 #include "simple_ui/extensions/ui_extensions.hpp"
 #include "sui_fixture.hpp"
@@ -188,6 +189,23 @@ TEST_F(AnimationTest, TypeWriterKilledHalfWayKeepsTheTextWhole) {
   EXPECT_EQ(text.characterCount(), 11);
   o->setActive(false);  // its sequence finished already: killing it is safe
   EXPECT_FALSE(anim.animation.isPlaying());
+}
+
+TEST_F(AnimationTest, ACopiedPlayerPlaysItsOwnSequence) {
+  Object* o = target();
+  auto& anim = o->addComponent<ZarnAnim>();
+  o->setActive(false);
+  anim.animation.tweenerPresets.push_back(move(o, Anchor::Append, 1.f));
+  o->setActive(true);
+  ASSERT_TRUE(anim.animation.isPlaying());
+  Object* copy = instantiate(*o, &canvas->transform());
+  auto* copied = copy->getComponent<ZarnAnim>();
+  EXPECT_TRUE(copied->animation.isPlaying());
+  EXPECT_FALSE(copied->currentTween() == anim.currentTween());
+  copy->setActive(false);  // stops the copy's sequence only
+  EXPECT_TRUE(anim.animation.isPlaying());
+  seconds(1.1f);
+  EXPECT_FLOAT_EQ(o->transform().localPosition().x, 100.f);
 }
 
 TEST_F(AnimationTest, PlayTweenChecksItsIndexBeforeKilling) {

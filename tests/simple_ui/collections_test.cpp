@@ -1,4 +1,5 @@
 // Collections adding, pooling, resizing, keying and clearing views made from a template.
+#include "engine/core/instantiate.hpp"
 #include "simple_ui/collections/template_pool.hpp"
 #include "simple_ui/collections/ui_list_collection.hpp"
 #include "simple_ui/collections/ui_static_collection.hpp"
@@ -174,6 +175,30 @@ TEST_F(CollectionsTest, StaticCollectionsForgetOrDestroyEditorMembers) {
   engine_->runFrame();
   EXPECT_FALSE(alive(members[1]));
   EXPECT_EQ(keyed.Count(), 1);
+}
+
+TEST_F(CollectionsTest, ACopiedCollectionKeepsItsOwnViews) {
+  auto& reg = ComponentRegistry::instance();
+  using List = UiListCollection<ItemView, int, std::string>;
+  if (!reg.find("SuiItemList")) reg.add<List>("SuiItemList");
+  auto& list = make<List>();
+  Object* ownRoot = Object::createWith<RectTransform>("OwnRoot", &list.transform());
+  list.collectionRoot = &ownRoot->transform();
+  list.Create(1, "a");
+  list.Create(2, "b");
+  Object* copyObject = instantiate(list.object(), &canvas->transform());
+  auto* copy = copyObject->getComponent<List>();
+  ASSERT_EQ(copy->Count(), 2);
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_NE(copy->Item(i), list.Item(i));
+    EXPECT_TRUE(copy->Item(i)->transform().isChildOf(&copyObject->transform()));
+    EXPECT_EQ(copy->Item(i)->label, list.Item(i)->label);
+  }
+  EXPECT_EQ(copy->templateView.get(), templ);  // outside the copied tree: the same template
+  copy->Clear();
+  engine_->runFrame();
+  EXPECT_EQ(list.Count(), 2);
+  EXPECT_TRUE(list.Item(0)->object().activeInHierarchy());
 }
 
 TEST_F(CollectionsTest, TemplatePoolHandsOutInactiveCopiesAndGrows) {

@@ -260,32 +260,31 @@ int refId(const FieldReader& r, const json& j, std::string_view key) {
 }
 }  // namespace
 
+namespace {
+// Queues `assign(object)` for once the whole file is built and every local id is known.
+void queueObjectRef(const FieldReader& r, LoadContext* ctx, const json& j, std::string_view key,
+                    std::function<void(Object*)> assign) {
+  int id = refId(r, j, key);
+  if (!ctx) r.fail(key, "references need a file context");
+  std::string at = r.where(key);
+  ctx->fixups.push_back([ctx, id, at, assign = std::move(assign)] {
+    auto it = ctx->ids.find(id);
+    if (it == ctx->ids.end()) throw LoadError(at + ": no object with id " + std::to_string(id));
+    assign(it->second);
+  });
+}
+}  // namespace
+
 void FieldReader::readObject(std::string_view key, Object*& out) const {
   const JsonValue* v = get(key);
   if (!v || v->j.is_null()) return;
-  int id = refId(*this, v->j, key);
-  if (!ctx_) fail(key, "references need a file context");
-  std::string at = where(key);
-  LoadContext* ctx = ctx_;
-  ctx_->fixups.push_back([ctx, id, &out, at] {
-    auto it = ctx->ids.find(id);
-    if (it == ctx->ids.end()) throw LoadError(at + ": no object with id " + std::to_string(id));
-    out = it->second;
-  });
+  queueObjectRef(*this, ctx_, v->j, key, [&out](Object* o) { out = o; });
 }
 
 void FieldReader::readTransform(std::string_view key, Transform*& out) const {
   const JsonValue* v = get(key);
   if (!v || v->j.is_null()) return;
-  int id = refId(*this, v->j, key);
-  if (!ctx_) fail(key, "references need a file context");
-  std::string at = where(key);
-  LoadContext* ctx = ctx_;
-  ctx_->fixups.push_back([ctx, id, &out, at] {
-    auto it = ctx->ids.find(id);
-    if (it == ctx->ids.end()) throw LoadError(at + ": no object with id " + std::to_string(id));
-    out = &it->second->transform();
-  });
+  queueObjectRef(*this, ctx_, v->j, key, [&out](Object* o) { out = &o->transform(); });
 }
 
 void FieldReader::readObjects(std::string_view key, std::vector<Object*>& out) const {
@@ -293,16 +292,8 @@ void FieldReader::readObjects(std::string_view key, std::vector<Object*>& out) c
   out.assign(n, nullptr);
   const JsonValue* v = get(key);
   for (size_t i = 0; i < n; ++i) {
-    int id = refId(*this, v->j[i], key);
-    std::string at = where(key);
-    LoadContext* ctx = ctx_;
     Object** slot = &out[i];
-    if (!ctx_) fail(key, "references need a file context");
-    ctx_->fixups.push_back([ctx, id, slot, at] {
-      auto it = ctx->ids.find(id);
-      if (it == ctx->ids.end()) throw LoadError(at + ": no object with id " + std::to_string(id));
-      *slot = it->second;
-    });
+    queueObjectRef(*this, ctx_, v->j[i], key, [slot](Object* o) { *slot = o; });
   }
 }
 

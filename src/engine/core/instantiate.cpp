@@ -15,35 +15,30 @@ Scene* targetScene(Transform* parent) {
   auto& sm = Engine::current().scenes();
   return sm.activeScene() ? sm.activeScene() : &sm.createScene("Untitled");
 }
-}  // namespace
 
-Object* instantiate(const TemplateAsset& tpl, Transform* parent, bool worldPositionStays) {
+// Builds the template's tree asleep; nothing stays behind when it fails.
+Object* buildAsleep(const TemplateAsset& tpl, Transform* parent) {
   Builder builder(tpl.file);
-  Object* o = nullptr;
   try {
-    o = builder.build(tpl.root->j, nullptr, targetScene(parent));
+    Object* o = builder.build(tpl.root->j, nullptr, targetScene(parent));
     builder.resolve();
+    return o;
   } catch (...) {
     builder.discard();
     throw;
   }
-  if (parent) {
-    o->transform().setParent(parent, worldPositionStays);
-  }
+}
+}  // namespace
+
+Object* instantiate(const TemplateAsset& tpl, Transform* parent, bool worldPositionStays) {
+  Object* o = buildAsleep(tpl, parent);
+  if (parent) o->transform().setParent(parent, worldPositionStays);
   Builder::activate({o});
   return o;
 }
 
 Object* instantiate(const TemplateAsset& tpl, const Vec3& position, const Quat& rotation, Transform* parent) {
-  Builder builder(tpl.file);
-  Object* o = nullptr;
-  try {
-    o = builder.build(tpl.root->j, nullptr, targetScene(parent));
-    builder.resolve();
-  } catch (...) {
-    builder.discard();
-    throw;
-  }
+  Object* o = buildAsleep(tpl, parent);
   if (parent) o->transform().setParent(parent, false);
   o->transform().setPositionAndRotation(position, rotation);
   Builder::activate({o});

@@ -302,48 +302,47 @@ void forActive(Object& o, Fn&& fn) {
 }
 }  // namespace
 
-void ObjectStore::updateAll(const std::vector<Scene*>& scenes) {
+namespace {
+// Calls `perComponent` on each component of every active object of the scenes, roots in order,
+// depth first. Components added during the walk wait for the next frame.
+template <class Fn>
+void walkActiveComponents(const std::vector<Scene*>& scenes, Fn&& perComponent) {
   for (Scene* s : scenes) {
     auto roots = s->rootObjects();
     std::vector<WeakRef<Object>> refs(roots.begin(), roots.end());
     for (auto& r : refs) {
       Object* root = r.get();
       if (!root) continue;
-      forActive(*root, [](Object& o) {
-        // Index loop with a size snapshot: components added now start next frame.
-        size_t n = o.components_.size();
-        for (size_t i = 0; i < n && i < o.components_.size(); ++i) {
-          Component& c = *o.components_[i];
-          if (!c.enabled_ || c.destroyed_ || !c.enableCalled_ || !o.activeInHierarchy() || o.pendingDestroy_) continue;
-          if (!c.started_) {
-            c.started_ = true;
-            guarded(c, "start", &Component::start);
-            if (!c.enabled_ || c.destroyed_ || !o.activeInHierarchy()) continue;
-          }
-          guarded(c, "update", &Component::update);
+      forActive(*root, [&](Object& o) {
+        const auto& comps = o.components();
+        size_t n = comps.size();
+        for (size_t i = 0; i < n && i < comps.size(); ++i) {
+          if (!o.activeInHierarchy() || o.pendingDestroy()) break;
+          perComponent(*comps[i]);
         }
       });
     }
   }
 }
+}  // namespace
+
+void ObjectStore::updateAll(const std::vector<Scene*>& scenes) {
+  walkActiveComponents(scenes, [](Component& c) {
+    if (!c.enabled_ || c.destroyed_ || !c.enableCalled_) return;
+    if (!c.started_) {
+      c.started_ = true;
+      guarded(c, "start", &Component::start);
+      if (!c.enabled_ || c.destroyed_ || !c.object_->activeInHierarchy()) return;
+    }
+    guarded(c, "update", &Component::update);
+  });
+}
 
 void ObjectStore::lateUpdateAll(const std::vector<Scene*>& scenes) {
-  for (Scene* s : scenes) {
-    auto roots = s->rootObjects();
-    std::vector<WeakRef<Object>> refs(roots.begin(), roots.end());
-    for (auto& r : refs) {
-      Object* root = r.get();
-      if (!root) continue;
-      forActive(*root, [](Object& o) {
-        size_t n = o.components_.size();
-        for (size_t i = 0; i < n && i < o.components_.size(); ++i) {
-          Component& c = *o.components_[i];
-          if (!c.started_ || !c.enabled_ || c.destroyed_ || !o.activeInHierarchy() || o.pendingDestroy_) continue;
-          guarded(c, "lateUpdate", &Component::lateUpdate);
-        }
-      });
-    }
-  }
+  walkActiveComponents(scenes, [](Component& c) {
+    if (!c.started_ || !c.enabled_ || c.destroyed_) return;
+    guarded(c, "lateUpdate", &Component::lateUpdate);
+  });
 }
 
 }  // namespace engine

@@ -9,6 +9,9 @@ namespace simple_ui::animations {
 
 class ZarnAnim : public engine::Component {
  public:
+  ZarnAnim() = default;
+  // A copy plays its own sequences.
+  ZarnAnim(const ZarnAnim& o) : Component(o), isCompleteIfKillTween(o.isCompleteIfKillTween), animation(o.animation) {}
   bool isCompleteIfKillTween = false;
   TweenAnimation animation;
 
@@ -24,6 +27,9 @@ class ZarnAnim : public engine::Component {
 
 class ZarnAnimBase : public engine::Component {
  public:
+  ZarnAnimBase() = default;
+  ZarnAnimBase(const ZarnAnimBase& o)
+      : Component(o), isCompleteIfKillTween(o.isCompleteIfKillTween), animations(o.animations) {}
   bool isCompleteIfKillTween = false;
   std::vector<TweenAnimation> animations;
 

@@ -39,6 +39,12 @@ class UiCollectionBase : public engine::Component, public di::IInjectable {
     if (templateRead) templateView = templateRead;
     templateRead = nullptr;
   }
+  // A copy of the collection's object points at the copies of its template, root and views.
+  void onCloned(const engine::CloneMap& map) override {
+    templateView = map.map(templateView.get());
+    collectionRoot = map.map(collectionRoot);
+    RemapViews(map);
+  }
 
   virtual int Count() const = 0;
   virtual void Clear() = 0;
@@ -52,6 +58,7 @@ class UiCollectionBase : public engine::Component, public di::IInjectable {
   }
 
  protected:
+  virtual void RemapViews(const engine::CloneMap& map) = 0;
   engine::Transform* Root() const { return collectionRoot ? collectionRoot : &transform(); }
 
   TView* NewView() {

@@ -37,6 +37,9 @@ class UiListCollectionBase : public UiCollectionBase<TView>, public IUiListColle
   }
 
  protected:
+  void RemapViews(const engine::CloneMap& map) override {
+    for (auto& v : _views) v = map.map(v);
+  }
   TView* Add(TView* view) {
     _views.push_back(view);
     return view;
@@ -83,6 +86,10 @@ class UiPooledCollectionBase : public UiCollectionBase<TView>, public IUiPooledC
   }
 
  protected:
+  void RemapViews(const engine::CloneMap& map) override {
+    for (auto& v : _views) v = map.map(v);
+    for (auto& v : _pool) v = map.map(v);
+  }
   virtual void OnDespawn(TView* view) { (void)view; }
   TView* Take() {
     if (_pool.empty()) return this->NewView();

@@ -35,6 +35,9 @@ class UiStaticCollection : public engine::Component, public IUiStaticCollection<
   }
   // Forgets the members; destroys nothing.
   void Clear() override { Views.clear(); }
+  void onCloned(const engine::CloneMap& map) override {
+    for (auto& v : Views) v = map.map(v);
+  }
 
   static void ReadFields(UiStaticCollection& c, const engine::FieldReader& r) { r.readComponents("views", c.Views); }
 
@@ -59,6 +62,11 @@ class UiUniqueStaticCollection : public engine::Component, public IUiUniqueStati
         throw std::invalid_argument("[UiUniqueStaticCollection] Two views of '" + object().name() +
                                     "' have the same key");
     }
+  }
+
+  void onCloned(const engine::CloneMap& map) override {
+    for (auto& v : views) v = map.map(v);
+    for (auto& [k, v] : _views) v = map.map(v);
   }
 
   int Count() const override { return static_cast<int>(_views.size()); }

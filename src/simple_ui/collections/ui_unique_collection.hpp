@@ -50,6 +50,9 @@ class UiUniqueCollectionBase : public UiCollectionBase<TView>, public IUiUniqueC
   }
 
  protected:
+  void RemapViews(const engine::CloneMap& map) override {
+    for (auto& [k, v] : _views) v = map.map(v);
+  }
   template <class... TParams>
   TView* CreateKeyed(const TKey& key, TParams&&... params) {
     // Refused before a view exists, so nothing is left behind.
@@ -104,6 +107,9 @@ class UiUniqueOrderedCollectionBase : public UiCollectionBase<TView>, public IUi
   }
 
  protected:
+  void RemapViews(const engine::CloneMap& map) override {
+    for (auto& [k, v] : _views) v = map.map(v);
+  }
   using Entries = std::vector<std::pair<TKey, TView*>>;
   typename Entries::const_iterator Find(const TKey& key) const {
     return std::find_if(_views.begin(), _views.end(), [&](const auto& e) { return e.first == key; });
