@@ -1,4 +1,5 @@
 // Element paths of the active window, and the pointer filter of the canvas's ray caster.
+#include "simple_ui/selectables/custom_button.hpp"
 #include "simple_ui/signals/signal_extensions.hpp"
 #include "simple_ui/simple_ui_installer.hpp"
 #include "simple_ui/ui_bind_extensions.hpp"
@@ -143,6 +144,29 @@ TEST_F(FilterTest, BlockAllAndIdFilter) {
   EXPECT_EQ(hitsAtCentre(), (std::vector<Object*>{b, a}));
   caster->DropFilter();
   EXPECT_TRUE(caster->Filter().empty());
+}
+
+TEST_F(FilterTest, FilteredPointerNeverReachesTheButton) {
+  auto& button = b->addComponent<simple_ui::selectables::CustomButton>();
+  int clicks = 0;
+  button.onClick().addListener([&] { ++clicks; });
+  auto tap = [&] {
+    events->processPointer(0, {270, 480}, true, false);
+    events->processPointer(0, {270, 480}, false, true);
+  };
+  tap();
+  EXPECT_EQ(clicks, 1);
+  EXPECT_EQ(events->currentSelectedGameObject(), b);
+  caster->SetFilter({a->instanceId()});  // only the panel behind may take the pointer
+  tap();
+  EXPECT_EQ(clicks, 1);
+  caster->DropFilter();
+  // Released away from the button: no click.
+  events->processPointer(0, {270, 480}, true, false);
+  events->processPointer(0, {20, 20}, false, true);
+  EXPECT_EQ(clicks, 1);
+  tap();
+  EXPECT_EQ(clicks, 2);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Screen controllers: plain objects that own a view and keep a history of the states their window
 // gave them, so that going back undoes the last change.
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -75,13 +76,19 @@ class UiController : public IUiController {
     }
   }
 
-  std::vector<IUiElement*> GetUiElements() override { return View ? View->GetUiElements() : std::vector<IUiElement*>{}; }
+  std::vector<IUiElement*> GetUiElements() override {
+    TView* v = LiveView();
+    return v ? v->GetUiElements() : std::vector<IUiElement*>{};
+  }
 
   TView* GetView() const { return View; }
   size_t HistorySize() const { return _states.size(); }
 
   // The view arrives by field injection; a controller with its own injectFields calls this one too.
-  void injectFields(di::FieldInjector& in) { in(View); }
+  void injectFields(di::FieldInjector& in) {
+    in(View);
+    LiveView();  // tracks the view's lifetime from now on
+  }
 
  protected:
   virtual void OnShow() {}
@@ -94,22 +101,32 @@ class UiController : public IUiController {
   void RequireState() const {
     if (!_hasState) throw std::logic_error("[UiController] State processed before any state was set");
   }
+  // The view, or none once its object is gone (a scene torn down before its container).
+  TView* LiveView() {
+    if (View != _trackedView) {
+      _trackedView = View;
+      _viewLife = View ? View->lifetime() : std::weak_ptr<engine::LifeToken>();
+    }
+    return View && !_viewLife.expired() ? View : nullptr;
+  }
   void Show() {
-    if (View) View->Show();
+    if (TView* v = LiveView()) v->Show();
     OnShow();
   }
   void Hide() {
-    if (View) View->Hide();
+    if (TView* v = LiveView()) v->Hide();
     OnHide();
   }
   void SetOrder(int index) {
-    if (View) View->SetOrder(index);
+    if (TView* v = LiveView()) v->SetOrder(index);
   }
 
   std::vector<UiControllerState> _states;
   UiControllerState _defaultState{false, false, 0};
   UiControllerState _currentState{false, false, 0};
   bool _hasState = false;
+  TView* _trackedView = nullptr;
+  std::weak_ptr<engine::LifeToken> _viewLife;
   bool _isActive = false;
   bool _inFocus = false;
 };

@@ -126,7 +126,11 @@ void CustomSlider::UpdateCachedReferences() {
 }
 
 void CustomSlider::UpdateVisuals() {
-  if (!rectOf(m_FillRect)) m_FillTransform = m_FillContainerRect = nullptr, m_FillImage = nullptr;
+  // References whose objects are gone are dropped before use.
+  if (!rectOf(m_FillRect)) {
+    m_FillTransform = m_FillContainerRect = nullptr;
+    m_FillImage = nullptr;
+  }
   if (!rectOf(m_HandleRect)) m_HandleTransform = m_HandleContainerRect = nullptr;
   const int a = static_cast<int>(axis());
   const float nv = normalizedValue();
