@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <thread>
 #include <vector>
 
 #include "engine/core/log.hpp"
@@ -62,9 +63,11 @@ bool Application::openUrl(std::string_view url) {
     log::warning("[Application] Can't open URL: " + target);
     return false;
   }
-  // Reap it in the background so no zombie stays; xdg-open returns quickly.
-  int status = 0;
-  waitpid(pid, &status, WNOHANG);
+  // Reap it off the main thread so no zombie stays and the frame never waits for the opener.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
   return true;
 }
 

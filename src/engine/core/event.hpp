@@ -1,10 +1,14 @@
 #pragma once
 // A small callback list. Handlers added while it fires hear the next fire; removed ones hear no more.
+#include <exception>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace engine {
+
+void reportHandlerException(const std::string& what);  // logs "[Event] ..." (log.cpp)
 
 template <class... Args>
 class Event {
@@ -29,7 +33,15 @@ class Event {
       bool stillThere = false;
       for (auto& h : *live)
         if (h.id == entry.id) { stillThere = true; break; }
-      if (stillThere && entry.fn) (*entry.fn)(args...);
+      if (!stillThere || !entry.fn) continue;
+      // One failing handler must not keep the others from hearing the event.
+      try {
+        (*entry.fn)(args...);
+      } catch (const std::exception& e) {
+        reportHandlerException(e.what());
+      } catch (...) {
+        reportHandlerException("unknown exception");
+      }
     }
   }
   size_t size() const { return handlers_->size(); }

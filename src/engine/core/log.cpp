@@ -1,5 +1,7 @@
 #include "engine/core/log.hpp"
 
+#include "engine/core/event.hpp"
+
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -60,6 +62,10 @@ void setEcho(bool on) {
   state().echo = on;
 }
 }  // namespace log
+
+void reportHandlerException(const std::string& what) {
+  log::error("[Event] Exception in an event handler: " + what);
+}
 
 LogCapture::LogCapture() {
   // Lines may arrive from save workers; the vector is only read on the main thread after joins/polls.

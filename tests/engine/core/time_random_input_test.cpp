@@ -1,3 +1,4 @@
+#include "engine/core/event.hpp"
 #include "engine/core/input.hpp"
 #include "engine/core/random.hpp"
 #include "engine/core/time.hpp"
@@ -109,4 +110,15 @@ TEST_F(TimeTest, FrameLoopRunsPhasesInOrderAndSurvivesExceptions) {
   loop.remove(late);
   engine_->runFrame();
   EXPECT_EQ(order, (std::vector<std::string>{"tick", "tweens", "reactive", "render"}));
+}
+
+TEST_F(TimeTest, AThrowingEventHandlerIsLoggedAndOthersStillHear) {
+  LogCapture logs;
+  Event<int> e;
+  int heard = 0;
+  e.subscribe([](int) { throw std::runtime_error("handler broke"); });
+  e.subscribe([&](int v) { heard = v; });
+  e.invoke(7);
+  EXPECT_EQ(heard, 7);
+  EXPECT_TRUE(logs.contains(LogLevel::Error, "handler broke"));
 }
