@@ -60,35 +60,31 @@ void Transform::operator delete(void* p, size_t size, std::align_val_t align) {
     ::operator delete(p, align);
 }
 
-namespace {
-uint64_t changeEpoch = 1;
-uint64_t stampCounter = 0;
-}  // namespace
-
 void Transform::markDirty() {
   worldDirty_ = true;
-  ++changeEpoch;
+  ++detail::transformEpoch;
 }
 
 void Transform::validate() const {
-  if (validatedEpoch_ == changeEpoch) return;
+  const uint64_t epoch = detail::transformEpoch;
+  if (validatedEpoch_ == epoch) return;
   uint64_t parentStamp = 0;
   if (parent_) {
-    if (parent_->validatedEpoch_ != changeEpoch) parent_->validate();
+    if (parent_->validatedEpoch_ != epoch) parent_->validate();
     parentStamp = parent_->worldStamp_;
   }
-  if (worldDirty_ || parentStamp != parentStampSeen_ || parent_ != parentSeen_) [[likely]] {
+  // Reparenting marks the transform dirty, so the parent's stamp alone tells a changed parent pose.
+  if (worldDirty_ || parentStamp != parentStampSeen_) [[likely]] {
     if (localDirty_) {
       local_ = math::trs(localPosition_, localRotation_, localScale_);
       localDirty_ = false;
     }
     world_ = parent_ ? parent_->world_ * local_ : local_;
     parentStampSeen_ = parentStamp;
-    parentSeen_ = parent_;
     worldDirty_ = false;
-    worldStamp_ = ++stampCounter;
+    worldStamp_ = epoch;
   }
-  validatedEpoch_ = changeEpoch;
+  validatedEpoch_ = epoch;
 }
 
 void Transform::validateRotation() const {
@@ -177,10 +173,6 @@ Vec3 Transform::forward() const { return rotation() * Vec3(0, 0, 1); }
 Vec3 Transform::right() const { return rotation() * Vec3(1, 0, 0); }
 Vec3 Transform::up() const { return rotation() * Vec3(0, 1, 0); }
 
-const Mat4& Transform::localToWorldMatrix() const {
-  validate();
-  return world_;
-}
 Mat4 Transform::worldToLocalMatrix() const { return glm::inverse(localToWorldMatrix()); }
 Vec3 Transform::transformPoint(const Vec3& p) const { return Vec3(localToWorldMatrix() * Vec4(p, 1)); }
 Vec3 Transform::inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1)); }

@@ -12,6 +12,11 @@ namespace engine {
 
 class Object;
 
+namespace detail {
+// Bumped by every local pose change anywhere; a transform validated in the current epoch is fresh.
+inline uint64_t transformEpoch = 1;
+}  // namespace detail
+
 enum class Space { World, Self };
 
 class Transform {
@@ -50,7 +55,10 @@ class Transform {
   Vec3 right() const;
   Vec3 up() const;
 
-  const Mat4& localToWorldMatrix() const;
+  const Mat4& localToWorldMatrix() const {
+    if (validatedEpoch_ != detail::transformEpoch) validate();
+    return world_;
+  }
   Mat4 worldToLocalMatrix() const;
   Vec3 transformPoint(const Vec3& local) const;
   Vec3 inverseTransformPoint(const Vec3& world) const;
@@ -93,12 +101,11 @@ class Transform {
 
   // World poses are validated lazily: any local change bumps a global epoch; a read revalidates the
   // chain up to the root once per epoch and recomputes only where a local pose or a parent's world
-  // stamp changed. Setting a pose is O(1), with no walk over the subtree.
+  // stamp (the epoch of its last recompute) changed. Setting a pose is O(1), with no subtree walk.
   Transform* parent_ = nullptr;
   mutable uint64_t validatedEpoch_ = 0;
   mutable uint64_t worldStamp_ = 0;
   mutable uint64_t parentStampSeen_ = 0;
-  mutable const Transform* parentSeen_ = nullptr;
   mutable uint64_t rotationStamp_ = 0;  // the world stamp worldRotation_ was made for
   mutable bool worldDirty_ = true;
   mutable bool localDirty_ = true;
