@@ -10,6 +10,7 @@
 #include "engine/render/scene/mesh_renderer.hpp"
 #include "engine/ui/register.hpp"
 #include "game/level/register_level_types.hpp"
+#include "simple_ui/register.hpp"
 
 namespace bulwark {
 
@@ -22,6 +23,7 @@ void registerGameTypes() {
   engine::render::registerRenderTypes();
   engine::ui::registerUiTypes();
   di::registerDiTypes();
+  simple_ui::registerSimpleUiTypes();
   ecs::registerEcsTypes();
   game::level::registerLevelTypes();
 }

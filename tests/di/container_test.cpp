@@ -228,18 +228,96 @@ struct Product {
 };
 struct Plain {};
 
-TEST(Container, FactoriesWithParameters) {
+// Factories of 0 to 3 parameters: a class parameter arrives as a pointer, same-typed ones keep their order.
+struct Made1 {
+  using Inject = di::Inject<Camera, IService>;
+  Made1(std::shared_ptr<Camera> c, std::shared_ptr<IService> s) : camera(std::move(c)), service(std::move(s)) {}
+  std::shared_ptr<Camera> camera;
+  std::shared_ptr<IService> service;
+};
+struct Made3 {
+  using Inject = di::Inject<int, IService, int, std::string>;
+  Made3(int a, std::shared_ptr<IService> s, int b, std::string n) : a(a), b(b), name(std::move(n)), service(std::move(s)) {}
+  int a, b;
+  std::string name;
+  std::shared_ptr<IService> service;
+};
+
+TEST(Container, FactoriesWithZeroToThreeParameters) {
   di::Container c;
   c.bind<IService, Service>().asSingle();
   c.bindFactory<Plain>();
+  c.bindFactory<Camera, Made1>();
   c.bindFactory<std::string, int, Product>();
-  EXPECT_TRUE(c.resolve<di::Factory<Plain>>()->create());
-  auto f = c.resolve<di::IFactory<std::string, int, Product>>();
-  auto p = f->create("sword", 3);
+  c.bindFactory<int, int, std::string, Made3>();
+  auto service = c.resolve<IService>();
+
+  EXPECT_TRUE(c.resolve<di::IFactory<Plain>>()->create());
+  auto camera = std::make_shared<Camera>(Camera{"given"});
+  auto m1 = c.resolve<di::IFactory<Camera, Made1>>()->create(camera);
+  EXPECT_EQ(m1->camera, camera);
+  EXPECT_EQ(m1->service, service);
+  auto f2 = c.resolve<di::IFactory<std::string, int, Product>>();
+  auto p = f2->create("sword", 3);
   EXPECT_EQ(p->name, "sword");
   EXPECT_EQ(p->value, 3);
-  EXPECT_EQ(p->service, c.resolve<IService>());
-  EXPECT_NE(f->create("a", 1), f->create("a", 1));
+  EXPECT_EQ(p->service, service);
+  EXPECT_NE(f2->create("a", 1), f2->create("a", 1));  // a new product each call
+  EXPECT_EQ(f2, (c.resolve<di::IFactory<std::string, int, Product>>()));  // the factory itself is single
+  auto m3 = c.resolve<di::IFactory<int, int, std::string, Made3>>()->create(1, 2, "three");
+  EXPECT_EQ(m3->a, 1);
+  EXPECT_EQ(m3->b, 2);
+  EXPECT_EQ(m3->name, "three");
+  EXPECT_EQ(m3->service, service);
+}
+
+enum class Layer { Local, Project };
+
+struct LayerUser {
+  std::shared_ptr<Camera> local, project;
+  void injectFields(di::FieldInjector& in) {
+    in(local, Layer::Local);
+    in(project, Layer::Project);
+  }
+};
+
+TEST(Container, EnumerationIdentifiersSelectBindingsAndFields) {
+  di::Container c;
+  c.bindInstance(std::make_shared<Camera>(Camera{"local"})).withId(Layer::Local);
+  c.bindInstance(std::make_shared<Camera>(Camera{"project"})).withId(Layer::Project);
+  c.bindInstance(std::make_shared<Camera>(Camera{"text"})).withId("Local");
+  EXPECT_EQ(c.resolve<Camera>(Layer::Local)->label, "local");
+  EXPECT_EQ(c.resolve<Camera>("Local")->label, "text");  // an enumeration never equals a text
+  auto u = c.instantiate<LayerUser>();
+  EXPECT_EQ(u->local->label, "local");
+  EXPECT_EQ(u->project->label, "project");
+  EXPECT_EQ(c.resolveAll<Camera>(Layer::Project).size(), 1u);
+  EXPECT_TRUE(c.resolveAll<Camera>().empty());
+}
+
+struct FieldCameraUser {
+  std::shared_ptr<Camera> camera;
+  std::vector<std::shared_ptr<Camera>> all;
+  void injectFields(di::FieldInjector& in) {
+    in(camera);
+    in(all);
+  }
+};
+
+TEST(Container, WhenInjectedIntoAppliesToFieldsAndListsFromEveryLevel) {
+  di::Container project;
+  project.bindInstance(std::make_shared<Camera>(Camera{"project"}));
+  di::Container scene(&project);
+  scene.bindInstance(std::make_shared<Camera>(Camera{"mine"})).whenInjectedInto<FieldCameraUser>();
+  auto u = scene.instantiate<FieldCameraUser>();
+  EXPECT_EQ(u->camera->label, "mine");  // the conditional binding wins for its type
+  ASSERT_EQ(u->all.size(), 2u);
+  EXPECT_EQ(u->all[0]->label, "mine");
+  EXPECT_EQ(u->all[1]->label, "project");
+  // Anybody else passes over it to the parent's.
+  EXPECT_EQ(scene.resolve<Camera>()->label, "project");
+  EXPECT_EQ(scene.instantiate<UsesCamera>()->camera->label, "project");
+  ASSERT_EQ(scene.resolveAll<Camera>().size(), 1u);
 }
 
 TEST(Container, InstantiateInjectsWithoutBinding) {
