@@ -205,6 +205,44 @@ TEST_F(Tweens, ValueTypesInterpolate) {
   EXPECT_NEAR(engine::math::angle(q, engine::math::identity()), 45.f, 0.1f);
 }
 
+// The generic value path (vectors, colours, rotations) with the settings the float path is tested with.
+TEST_F(Tweens, ValueTweensHonourRelativeFromAndLoops) {
+  using engine::Vec3;
+  namespace m = engine::math;
+  struct Case {
+    const char* name;
+    std::function<void(tween::Tween)> set;
+    double at;
+    Vec3 expected;
+  };
+  const Case cases[] = {
+      {"relative", [](tween::Tween t) { t.setRelative(); }, 0.5, {2, 4, 6}},
+      {"from", [](tween::Tween t) { t.from(); }, 0.5, {1.5f, 3, 4.5f}},
+      {"relative from", [](tween::Tween t) { t.from(true); }, 0.5, {2, 4, 6}},
+      {"yoyo back", [](tween::Tween t) { t.setLoops(2, LoopType::Yoyo); }, 1.25, {1.75f, 3.5f, 5.25f}},
+      {"incremental", [](tween::Tween t) { t.setLoops(3, LoopType::Incremental); }, 2.5, {3.5f, 7, 10.5f}},
+      {"incremental end", [](tween::Tween t) { t.setLoops(2, LoopType::Incremental); }, 3.0, {3, 6, 9}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Vec3 p(1, 2, 3);
+    c.set(tween::to<Vec3>([&] { return p; }, [&](const Vec3& v) { p = v; }, Vec3(2, 4, 6), 1.f).setEase(Ease::Linear));
+    seconds(c.at);
+    EXPECT_NEAR(glm::distance(p, c.expected), 0.f, 2e-3f) << p.x << " " << p.y << " " << p.z;
+    tween::killAll();
+    frames(1);
+  }
+  // Incremental rotations turn further each loop: three quarter turns about y.
+  engine::Quat q = m::identity();
+  tween::to<engine::Quat>([&] { return q; }, [&](const engine::Quat& v) { q = v; }, m::angleAxis(90.f, {0, 1, 0}), 1.f)
+      .setEase(Ease::Linear)
+      .setLoops(3, LoopType::Incremental);
+  seconds(2.5);
+  EXPECT_NEAR(m::angle(q, m::angleAxis(225.f, {0, 1, 0})), 0.f, 0.2f);
+  seconds(1.0);
+  EXPECT_NEAR(m::angle(q, m::angleAxis(270.f, {0, 1, 0})), 0.f, 0.1f);
+}
+
 TEST_F(Tweens, ThrowingCallbackIsLoggedAndOthersRun) {
   engine::LogCapture logs;
   float a = 0, b = 0;

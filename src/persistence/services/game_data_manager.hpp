@@ -44,7 +44,7 @@ class GameDataManager final : public IGameDataManager {
     _gameState->Remove();
   }
   void RemoveLiveGameState() override {
-    _gameState->GetData() = TState{};
+    _gameState->GetData().SaveState = {};
     _gameState->Save();
   }
 

@@ -1,0 +1,83 @@
+#include "ecs/save/game_initialize_system.hpp"
+
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "ecs/game/components/components.hpp"
+#include "ecs/save/level_scene.hpp"
+#include "ecs/utils/game_extensions.hpp"
+#include "engine/core/log.hpp"
+
+namespace ecs::game::systems {
+
+using namespace components;
+
+namespace {
+constexpr const char* kTag = "[GameInitializeSystem] ";
+}
+
+void GameInitializeSystem::init() {
+  _restored = LoadGame();
+  if (!_restored) utils::GameExtensions::CreateEcsEntities(*_world);
+}
+
+bool GameInitializeSystem::LoadGame() {
+  _world->create().get<GameStageComponent>().Value = EGameStage::Start;
+  const GameState& state = _gameState->GetData();
+  if (state.SaveState.empty()) return false;
+  const std::string scene = save::LevelSceneName(_screenVariables);
+  if (!state.Scene || *state.Scene != scene) {
+    engine::log::info(std::string(kTag) + "The snapshot was taken in " +
+                      (state.Scene ? "\"" + *state.Scene + "\"" : "an unnamed scene") + ", not in \"" + scene +
+                      "\"; building the level from the scene");
+    return false;
+  }
+  return Restore(state);
+}
+
+bool GameInitializeSystem::Restore(const GameState& state) {
+  // The scene's own entities carry what the snapshot does not: the input and level-state entities,
+  // the kinds of the fighters and triggers, and the links to the scene's views. Identifiers are
+  // handed out in the same order for the same scene, so each record finds its entity by identifier.
+  utils::GameExtensions::CreateEcsEntities(*_world);
+  std::unordered_map<utils::Uid, entities::Entity> byUid;
+  auto built = _world->filter<entities::Inc<UIdComponent>>();
+  for (size_t i = 0, n = built.count(); i < n; ++i) byUid.emplace(built.get<UIdComponent>(i).Value, built.entity(i));
+
+  std::vector<entities::Entity> targets;
+  targets.reserve(state.SaveState.size());
+  std::unordered_set<utils::Uid> seen;
+  auto mismatch = [&](const std::string& why) {
+    engine::log::warning(std::string(kTag) + "The snapshot does not fit the scene (" + why +
+                         "); building the level from the scene");
+    return false;
+  };
+  for (const auto& record : state.SaveState) {
+    if (!record.Uid) return mismatch("a record without an identifier");
+    const std::string id = record.Uid->ToString();
+    auto it = byUid.find(*record.Uid);
+    if (it == byUid.end()) return mismatch("no entity with " + id);
+    if (!seen.insert(*record.Uid).second) return mismatch(id + " saved twice");
+    entities::Entity e = it->second;
+    const std::string* prefab = e.has<PrefabComponent>() ? &e.get<PrefabComponent>().Value : nullptr;
+    if ((prefab == nullptr) != !record.Prefab || (prefab && *prefab != *record.Prefab))
+      return mismatch(id + " has another template");
+    targets.push_back(e);
+  }
+
+  for (size_t i = 0; i < targets.size(); ++i) {
+    const auto& record = state.SaveState[i];
+    entities::Entity e = targets[i];
+    record.ReadState(e);
+    // The views follow the restored placement once they exist.
+    if (record.Position) e.get<EventSetPositionComponent>().Value = *record.Position;
+    if (record.Rotation) e.get<EventSetRotationComponent>().Value = *record.Rotation;
+  }
+  // What the snapshot no longer holds was gone when it was taken (a dead enemy): it goes, with its view.
+  for (auto& [uid, e] : byUid)
+    if (!seen.count(uid)) e.get<IsDestroyedComponent>();
+  return true;
+}
+
+}  // namespace ecs::game::systems

@@ -1,0 +1,48 @@
+#pragma once
+// Builds the level's entities at the systems group's initialisation: from the snapshot of this level
+// when there is one that fits the scene, else from the scene.
+#include <memory>
+#include <string>
+
+#include "di/inject.hpp"
+#include "ecs/save/game_state.hpp"
+#include "entities/systems.hpp"
+#include "persistence/services/game_state_service.hpp"
+
+namespace ecs::utils {
+class ScreenVariables;
+}
+
+namespace ecs::game::systems {
+
+class GameInitializeSystem : public entities::IInitSystem {
+ public:
+  using GameState = runtime::services::game_state::data::GameState;
+  using GameStateServiceType = runtime::services::game_state::IGameStateService<GameState>;
+  using Inject = di::Inject<GameStateServiceType, di::Opt<utils::ScreenVariables>>;
+  using Interfaces = di::Interfaces<entities::IInitSystem, entities::ISystem>;
+
+  GameInitializeSystem(std::shared_ptr<GameStateServiceType> gameState,
+                       std::shared_ptr<utils::ScreenVariables> screenVariables)
+      : _gameState(std::move(gameState)), _screenVariables(std::move(screenVariables)) {}
+
+  void inject(entities::World& world) override { _world = &world; }
+  void init() override;
+
+  // True when the level came from the snapshot.
+  bool Restored() const { return _restored; }
+
+ private:
+  // Creates the game-stage entity; false when there is no snapshot for this scene.
+  bool LoadGame();
+  // The scene's entities with the snapshot laid over them; false (with the scene's entities kept)
+  // when the snapshot does not fit the scene.
+  bool Restore(const GameState& state);
+
+  std::shared_ptr<GameStateServiceType> _gameState;
+  std::shared_ptr<utils::ScreenVariables> _screenVariables;
+  entities::World* _world = nullptr;
+  bool _restored = false;
+};
+
+}  // namespace ecs::game::systems
