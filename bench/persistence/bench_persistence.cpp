@@ -12,14 +12,29 @@
 #include "persistence/dao/threaded_local_storage_dao.hpp"
 #include "persistence/file_handling.hpp"
 #include "persistence/json/record_codec.hpp"
-#include "sample_snapshot.hpp"
+#include "ecs/save/game_state.hpp"
+#include "persistence/services/game_state_service.hpp"
 
 namespace {
 
-// The snapshot type and its maker; switch both to the level snapshot when it exists.
-using Snapshot = sample::GameState;
+using Snapshot = runtime::services::game_state::data::GameState;
 constexpr int kEntities = 10000;
-Snapshot MakeRecord() { return sample::MakeSnapshot(kEntities, 1); }
+
+// A level's worth of saved entities, every member present and varied.
+Snapshot MakeRecord() {
+  Snapshot s;
+  s.Scene = "Level_03";
+  s.SaveState.resize(kEntities);
+  for (int i = 0; i < kEntities; ++i) {
+    auto& e = s.SaveState[static_cast<size_t>(i)];
+    e.Prefab = i % 3 == 0 ? "Player" : "Enemy_Brute";
+    e.Timer = ecs::game::components::Timer(i % 60, (i * 7) % 60, i % 3);
+    e.Rotation = glm::angleAxis(0.001f * static_cast<float>(i), engine::Vec3(0, 1, 0));
+    e.Uid = ecs::utils::Uid(i);
+    e.Position = engine::Vec3(0.25f * static_cast<float>(i), 1.5f, -0.1f * static_cast<float>(i));
+  }
+  return s;
+}
 
 namespace exec = utils::separate_thread_executor::impl;
 using utils::thread_local_storage::StoragePaths;
@@ -39,7 +54,14 @@ struct Pipeline {
   exec::DefaultSeparateThreadExecutor<std::string> strings;
   exec::DefaultSeparateThreadExecutor<std::shared_ptr<orb_utils::DataPool>> pools;
   exec::DefaultSeparateThreadExecutor<> plain;
-  ThreadedLocalStorageDao<Snapshot> dao{strings, pools, plain, "gameState", folder.path};
+  std::shared_ptr<ThreadedLocalStorageDao<Snapshot>> dao =
+      std::make_shared<ThreadedLocalStorageDao<Snapshot>>(strings, pools, plain, "gameState", folder.path);
+  // The game's path: the service hands its cached record to the writer without a copy.
+  runtime::services::game_state::impl::GameStateService<Snapshot> service{dao};
+  explicit Pipeline(Snapshot record) {
+    service.Initialize();
+    service.GetData() = std::move(record);
+  }
 };
 
 StoragePaths PathsIn(const std::filesystem::path& dir) {
@@ -53,14 +75,13 @@ std::string Serialise(const Snapshot& record) {
 
 void BM_SaveMainThread(benchmark::State& state) {
   engine::log::setEcho(false);
-  Pipeline pipeline;
-  auto record = MakeRecord();
+  Pipeline pipeline(MakeRecord());
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
-    pipeline.dao.Save(record);
+    pipeline.service.Save();
     auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
-    pipeline.dao.WaitForIdle(std::chrono::seconds(30));
+    pipeline.dao->WaitForIdle(std::chrono::seconds(30));
   }
 }
 // Fixed iterations: each one also waits, untimed, for its save to reach the file.
@@ -76,6 +97,7 @@ void BM_SaveMainThread_Baseline(benchmark::State& state) {
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     auto text = Serialise(record);
+    if (text.size() > static_cast<size_t>(pool.Size())) pool = orb_utils::DataPool(static_cast<std::int32_t>(text.size()));
     std::memcpy(pool.Buffer.get(), text.data(), text.size());
     pool.Position = static_cast<std::int32_t>(text.size());
     ThreadedStorageCore::WriteRotation(paths, pool);
@@ -87,11 +109,10 @@ BENCHMARK(BM_SaveMainThread_Baseline)->UseManualTime()->Unit(benchmark::kMicrose
 
 void BM_SaveThroughput(benchmark::State& state) {
   engine::log::setEcho(false);
-  Pipeline pipeline;
-  auto record = MakeRecord();
+  Pipeline pipeline(MakeRecord());
   for (auto _ : state) {
-    pipeline.dao.Save(record);
-    pipeline.dao.WaitForIdle(std::chrono::seconds(30));
+    pipeline.service.Save();
+    pipeline.dao->WaitForIdle(std::chrono::seconds(30));
   }
 }
 BENCHMARK(BM_SaveThroughput)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
@@ -103,8 +124,8 @@ void BM_SaveThroughput_Baseline(benchmark::State& state) {
   auto paths = PathsIn(folder.path);
   orb_utils::DataPool pool;
   for (auto _ : state) {
-    auto copy = record;
-    auto text = Serialise(copy);
+    auto text = Serialise(record);
+    if (text.size() > static_cast<size_t>(pool.Size())) pool = orb_utils::DataPool(static_cast<std::int32_t>(text.size()));
     std::memcpy(pool.Buffer.get(), text.data(), text.size());
     pool.Position = static_cast<std::int32_t>(text.size());
     ThreadedStorageCore::WriteRotation(paths, pool);

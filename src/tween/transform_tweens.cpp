@@ -18,36 +18,35 @@ namespace {
 
 Tween bind(Tween tw, Transform& t) { return tw.setTarget(&t).linkTo(t.object()); }
 
-template <int Axis>
-Tween axisTween(Transform& t, float to, float duration, Vec3 (Transform::*get)() const, void (Transform::*set)(const Vec3&)) {
-  return bind(tween::to<float>([&t, get] { return (t.*get)()[Axis]; },
+// A whole property of the transform; `get(t)` reads it and `set(t, v)` writes it.
+template <class V, class Get, class Set>
+Tween propertyTween(Transform& t, const V& to, float duration, Get get, Set set) {
+  return bind(tween::to<V>([&t, get] { return V(get(t)); }, [&t, set](const V& v) { set(t, v); }, to, duration), t);
+}
+
+// One axis of a vector property; `get(t)` and `set(t, v)` reach the whole vector.
+template <int Axis, class Get, class Set>
+Tween axisTween(Transform& t, float to, float duration, Get get, Set set) {
+  return bind(tween::to<float>([&t, get] { return Vec3(get(t))[Axis]; },
                                [&t, get, set](const float& v) {
-                                 Vec3 p = (t.*get)();
+                                 Vec3 p = get(t);
                                  p[Axis] = v;
-                                 (t.*set)(p);
+                                 set(t, p);
                                },
                                to, duration),
               t);
 }
 
-// Local vectors are returned by reference; wrap them as value getters for the axis helper.
-Vec3 localPos(const Transform& t) { return t.localPosition(); }
-Vec3 localScl(const Transform& t) { return t.localScale(); }
-
-template <int Axis>
-Tween localAxis(Transform& t, float to, float duration, bool scale) {
-  return bind(tween::to<float>([&t, scale] { return (scale ? localScl(t) : localPos(t))[Axis]; },
-                               [&t, scale](const float& v) {
-                                 Vec3 p = scale ? localScl(t) : localPos(t);
-                                 p[Axis] = v;
-                                 if (scale)
-                                   t.setLocalScale(p);
-                                 else
-                                   t.setLocalPosition(p);
-                               },
-                               to, duration),
-              t);
-}
+constexpr auto kWorldPos = [](const Transform& t) { return t.position(); };
+constexpr auto kSetWorldPos = [](Transform& t, const Vec3& v) { t.setPosition(v); };
+constexpr auto kLocalPos = [](const Transform& t) { return t.localPosition(); };
+constexpr auto kSetLocalPos = [](Transform& t, const Vec3& v) { t.setLocalPosition(v); };
+constexpr auto kLocalScale = [](const Transform& t) { return t.localScale(); };
+constexpr auto kSetLocalScale = [](Transform& t, const Vec3& v) { t.setLocalScale(v); };
+constexpr auto kWorldRot = [](const Transform& t) { return t.rotation(); };
+constexpr auto kSetWorldRot = [](Transform& t, const Quat& q) { t.setRotation(q); };
+constexpr auto kLocalRot = [](const Transform& t) { return t.localRotation(); };
+constexpr auto kSetLocalRot = [](Transform& t, const Quat& q) { t.setLocalRotation(q); };
 
 Quat parentRotation(const Transform& t) { return t.parent() ? t.parent()->rotation() : m::identity(); }
 
@@ -73,12 +72,23 @@ Tween eulerTween(Transform& t, const Vec3& euler, float duration, RotateMode mod
   }
   struct State {
     Quat start{1, 0, 0, 0};  // world rotation for world-axis turns, else the written rotation
+    const detail::Core* core = nullptr;  // for the loop type: incremental loops keep turning
+    int turnsDone = 0;                   // the whole turns of the loops before, kept as loops pass
+    Quat turns{1, 0, 0, 0};
   };
   auto st = std::make_shared<State>();
   bool worldAxes = mode == RotateMode::WorldAxisAdd;
   auto begin = [st, &t, worldAxes, getQ] { st->start = worldAxes ? t.rotation() : getQ(); };
-  auto apply = [st, &t, euler, worldAxes, world, setQ](float e, int) {
+  auto apply = [st, &t, euler, worldAxes, world, setQ](float e, int loop) {
     Quat turn = m::euler(euler * e);
+    if (st->core && st->core->loopType == LoopType::Incremental && loop > 0) {
+      if (loop < st->turnsDone) {  // rewound
+        st->turnsDone = 0;
+        st->turns = m::identity();
+      }
+      for (; st->turnsDone < loop; ++st->turnsDone) st->turns = glm::normalize(st->turns * m::euler(euler));
+      turn = worldAxes ? turn * st->turns : st->turns * turn;
+    }
     if (!worldAxes) {
       setQ(st->start * turn);
       return;
@@ -86,13 +96,10 @@ Tween eulerTween(Transform& t, const Vec3& euler, float duration, RotateMode mod
     Quat w = turn * st->start;
     setQ(world ? w : glm::inverse(parentRotation(t)) * w);
   };
-  return bind(custom(begin, apply, duration), t);
+  Tween tw = custom(begin, apply, duration);
+  st->core = tw.core();
+  return bind(tw, t);
 }
-
-struct PunchState {
-  Vec3 startV{0.f};
-  Quat startQ{1, 0, 0, 0};
-};
 
 }  // namespace
 
@@ -106,39 +113,39 @@ float punchCurve(float u, int vibrato, float elasticity) {
 }
 
 Tween localMove(Transform& t, const Vec3& to, float duration) {
-  return bind(tween::to<Vec3>([&t] { return t.localPosition(); }, [&t](const Vec3& v) { t.setLocalPosition(v); },
-                              to, duration),
-              t);
+  return propertyTween(t, to, duration, kLocalPos, kSetLocalPos);
 }
-Tween localMoveX(Transform& t, float to, float duration) { return localAxis<0>(t, to, duration, false); }
-Tween localMoveY(Transform& t, float to, float duration) { return localAxis<1>(t, to, duration, false); }
-Tween localMoveZ(Transform& t, float to, float duration) { return localAxis<2>(t, to, duration, false); }
+Tween localMoveX(Transform& t, float to, float duration) {
+  return axisTween<0>(t, to, duration, kLocalPos, kSetLocalPos);
+}
+Tween localMoveY(Transform& t, float to, float duration) {
+  return axisTween<1>(t, to, duration, kLocalPos, kSetLocalPos);
+}
+Tween localMoveZ(Transform& t, float to, float duration) {
+  return axisTween<2>(t, to, duration, kLocalPos, kSetLocalPos);
+}
 
 Tween worldMove(Transform& t, const Vec3& to, float duration) {
-  return bind(tween::to<Vec3>([&t] { return t.position(); }, [&t](const Vec3& v) { t.setPosition(v); }, to, duration),
-              t);
+  return propertyTween(t, to, duration, kWorldPos, kSetWorldPos);
 }
 Tween worldMoveX(Transform& t, float to, float duration) {
-  return axisTween<0>(t, to, duration, &Transform::position, &Transform::setPosition);
+  return axisTween<0>(t, to, duration, kWorldPos, kSetWorldPos);
 }
 Tween worldMoveY(Transform& t, float to, float duration) {
-  return axisTween<1>(t, to, duration, &Transform::position, &Transform::setPosition);
+  return axisTween<1>(t, to, duration, kWorldPos, kSetWorldPos);
 }
 Tween worldMoveZ(Transform& t, float to, float duration) {
-  return axisTween<2>(t, to, duration, &Transform::position, &Transform::setPosition);
+  return axisTween<2>(t, to, duration, kWorldPos, kSetWorldPos);
 }
 
 Tween localRotate(Transform& t, const Quat& to, float duration) {
-  return bind(tween::to<Quat>([&t] { return t.localRotation(); }, [&t](const Quat& q) { t.setLocalRotation(q); },
-                              to, duration),
-              t);
+  return propertyTween(t, to, duration, kLocalRot, kSetLocalRot);
 }
 Tween localRotate(Transform& t, const Vec3& euler, float duration, RotateMode mode) {
   return eulerTween(t, euler, duration, mode, false);
 }
 Tween worldRotate(Transform& t, const Quat& to, float duration) {
-  return bind(tween::to<Quat>([&t] { return t.rotation(); }, [&t](const Quat& q) { t.setRotation(q); }, to, duration),
-              t);
+  return propertyTween(t, to, duration, kWorldRot, kSetWorldRot);
 }
 Tween worldRotate(Transform& t, const Vec3& euler, float duration, RotateMode mode) {
   return eulerTween(t, euler, duration, mode, true);
@@ -146,30 +153,40 @@ Tween worldRotate(Transform& t, const Vec3& euler, float duration, RotateMode mo
 
 Tween localScale(Transform& t, float uniform, float duration) { return localScale(t, Vec3(uniform), duration); }
 Tween localScale(Transform& t, const Vec3& to, float duration) {
-  return bind(tween::to<Vec3>([&t] { return t.localScale(); }, [&t](const Vec3& v) { t.setLocalScale(v); }, to,
-                              duration),
-              t);
+  return propertyTween(t, to, duration, kLocalScale, kSetLocalScale);
 }
-Tween localScaleX(Transform& t, float to, float duration) { return localAxis<0>(t, to, duration, true); }
-Tween localScaleY(Transform& t, float to, float duration) { return localAxis<1>(t, to, duration, true); }
-Tween localScaleZ(Transform& t, float to, float duration) { return localAxis<2>(t, to, duration, true); }
+Tween localScaleX(Transform& t, float to, float duration) {
+  return axisTween<0>(t, to, duration, kLocalScale, kSetLocalScale);
+}
+Tween localScaleY(Transform& t, float to, float duration) {
+  return axisTween<1>(t, to, duration, kLocalScale, kSetLocalScale);
+}
+Tween localScaleZ(Transform& t, float to, float duration) {
+  return axisTween<2>(t, to, duration, kLocalScale, kSetLocalScale);
+}
 
-Tween punchPosition(Transform& t, const Vec3& punch, float duration, int vibrato, float elasticity) {
-  auto st = std::make_shared<PunchState>();
-  return bind(custom([st, &t] { st->startV = t.localPosition(); },
-                     [st, &t, punch, vibrato, elasticity](float e, int) {
-                       t.setLocalPosition(st->startV + punch * punchCurve(e, vibrato, elasticity));
+// A punch of a vector property: out along `punch` and back to the start `vibrato` times.
+template <class Get, class Set>
+Tween punchVector(Transform& t, const Vec3& punch, float duration, int vibrato, float elasticity, Get get, Set set) {
+  auto start = std::make_shared<Vec3>(0.f);
+  return bind(custom([start, &t, get] { *start = get(t); },
+                     [start, &t, set, punch, vibrato, elasticity](float e, int) {
+                       set(t, *start + punch * punchCurve(e, vibrato, elasticity));
                      },
                      duration)
                   .setEase(Ease::Linear),
               t);
 }
 
+Tween punchPosition(Transform& t, const Vec3& punch, float duration, int vibrato, float elasticity) {
+  return punchVector(t, punch, duration, vibrato, elasticity, kLocalPos, kSetLocalPos);
+}
+
 Tween punchRotation(Transform& t, const Vec3& punch, float duration, int vibrato, float elasticity) {
-  auto st = std::make_shared<PunchState>();
-  return bind(custom([st, &t] { st->startQ = t.localRotation(); },
-                     [st, &t, punch, vibrato, elasticity](float e, int) {
-                       t.setLocalRotation(st->startQ * m::euler(punch * punchCurve(e, vibrato, elasticity)));
+  auto start = std::make_shared<Quat>(1, 0, 0, 0);
+  return bind(custom([start, &t] { *start = t.localRotation(); },
+                     [start, &t, punch, vibrato, elasticity](float e, int) {
+                       t.setLocalRotation(*start * m::euler(punch * punchCurve(e, vibrato, elasticity)));
                      },
                      duration)
                   .setEase(Ease::Linear),
@@ -177,14 +194,7 @@ Tween punchRotation(Transform& t, const Vec3& punch, float duration, int vibrato
 }
 
 Tween punchScale(Transform& t, const Vec3& punch, float duration, int vibrato, float elasticity) {
-  auto st = std::make_shared<PunchState>();
-  return bind(custom([st, &t] { st->startV = t.localScale(); },
-                     [st, &t, punch, vibrato, elasticity](float e, int) {
-                       t.setLocalScale(st->startV + punch * punchCurve(e, vibrato, elasticity));
-                     },
-                     duration)
-                  .setEase(Ease::Linear),
-              t);
+  return punchVector(t, punch, duration, vibrato, elasticity, kLocalScale, kSetLocalScale);
 }
 
 Tween delay(Transform& t, float seconds) { return localMove(t, Vec3(0.f), seconds).setRelative(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "engine/core/object.hpp"
 #include "tween/manager.hpp"
@@ -158,51 +159,47 @@ void Tween::restart(bool includeDelay) {
   }
 }
 
-bool Tween::isActive() const { return core() != nullptr; }
-bool Tween::isPlaying() const {
-  Core* c = core();
-  return c && c->playing && !c->complete;
+const Core* Tween::peek() const {
+  const Core* c = Manager::get().resolve(slot_, gen_);
+  return c && c->active ? c : nullptr;
 }
-bool Tween::isComplete() const {
-  Core* c = core();
-  return c && c->complete;
+
+namespace {
+// Queries read without sending the tween off its per-frame fast path.
+template <class F>
+auto query(const Tween& t, F f, decltype(f(std::declval<const Core&>())) fallback) {
+  const Core* c = t.peek();
+  return c ? f(*c) : fallback;
 }
-bool Tween::isNested() const {
-  Core* c = core();
-  return c && c->nested;
-}
+}  // namespace
+
+bool Tween::isActive() const { return peek() != nullptr; }
+bool Tween::isPlaying() const { return query(*this, [](const Core& c) { return c.playing && !c.complete; }, false); }
+bool Tween::isComplete() const { return query(*this, [](const Core& c) { return c.complete; }, false); }
+bool Tween::isNested() const { return query(*this, [](const Core& c) { return c.nested; }, false); }
 float Tween::elapsed(bool includeLoops) const {
-  Core* c = core();
-  if (!c) return 0.f;
-  return includeLoops ? c->duration * static_cast<float>(c->completedLoops) + c->position : c->position;
+  return query(
+      *this,
+      [includeLoops](const Core& c) {
+        return includeLoops ? c.duration * static_cast<float>(c.completedLoops) + c.position : c.position;
+      },
+      0.f);
 }
 float Tween::duration(bool includeLoops) const {
-  Core* c = core();
-  if (!c) return 0.f;
-  if (!includeLoops) return c->duration;
-  if (c->loops < 0) return std::numeric_limits<float>::infinity();
-  return c->duration * static_cast<float>(std::max(c->loops, 1));
+  return query(
+      *this,
+      [includeLoops](const Core& c) {
+        if (!includeLoops) return c.duration;
+        if (c.loops < 0) return std::numeric_limits<float>::infinity();
+        return c.duration * static_cast<float>(std::max(c.loops, 1));
+      },
+      0.f);
 }
-float Tween::delay() const {
-  Core* c = core();
-  return c ? c->delay : 0.f;
-}
-int Tween::loops() const {
-  Core* c = core();
-  return c ? c->loops : 0;
-}
-int Tween::completedLoops() const {
-  Core* c = core();
-  return c ? c->completedLoops : 0;
-}
-float Tween::timeScale() const {
-  Core* c = core();
-  return c ? c->timeScale : 0.f;
-}
-const void* Tween::target() const {
-  Core* c = core();
-  return c ? c->target() : nullptr;
-}
+float Tween::delay() const { return query(*this, [](const Core& c) { return c.delay; }, 0.f); }
+int Tween::loops() const { return query(*this, [](const Core& c) { return c.loops; }, 0); }
+int Tween::completedLoops() const { return query(*this, [](const Core& c) { return c.completedLoops; }, 0); }
+float Tween::timeScale() const { return query(*this, [](const Core& c) { return c.timeScale; }, 0.f); }
+const void* Tween::target() const { return query(*this, [](const Core& c) { return c.target(); }, nullptr); }
 
 Tween custom(std::function<void()> begin, std::function<void(float, int)> apply, float duration) {
   auto* t = new detail::CustomTweener(std::move(begin), std::move(apply), duration);

@@ -80,8 +80,10 @@ class Tween {
   explicit operator bool() const { return isActive(); }
   friend bool operator==(const Tween& a, const Tween& b) { return a.slot_ == b.slot_ && a.gen_ == b.gen_; }
 
-  // For the library and its helper targets.
+  // For the library and its helper targets. core() sends the tween back to the general update path;
+  // peek() only looks.
   detail::Core* core() const;
+  const detail::Core* peek() const;
   static Tween wrap(detail::Core* core);
 
  protected:

@@ -47,7 +47,8 @@ template <>
 struct ValueTraits<engine::Quat> {
   using Q = engine::Quat;
   static Q add(const Q& a, const Q& b) { return a * b; }
-  static Q sub(const Q& a, const Q& b) { return glm::inverse(a) * b; }
+  // The turn that takes b to a (b * sub(a, b) == a), so that add(b, sub(a, b)) == a.
+  static Q sub(const Q& a, const Q& b) { return glm::inverse(b) * a; }
   static Q lerp(const Q& s, const Q&, const Q& end, float e) { return engine::math::slerp(s, end, e); }
   static Q step(const Q& s, const Q& change, int n) {
     Q r = s;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/log.hpp"
+#include "ecs/save/game_state.hpp"
 #include "persistence/common_player_data.hpp"
 #include "persistence/dao/local_storage_dao.hpp"
 #include "persistence/dao/threaded_local_storage_dao.hpp"
@@ -15,6 +16,8 @@
 #include "persistence/player_settings.hpp"
 #include "persistence/preferences/first_start_service.hpp"
 #include "persistence/preferences/version.hpp"
+#include "persistence/services/common_player_data_service.hpp"
+#include "persistence/services/game_state_service.hpp"
 #include "sample_snapshot.hpp"
 
 namespace {
@@ -65,6 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   readRecord<CommonPlayerData>(bytes);
   readRecord<PlayerSettings>(bytes);
   readRecord<sample::GameState>(bytes);
+  readRecord<runtime::services::game_state::data::GameState>(bytes);
 
   auto files = f.dir / "files";
   write(files / "gameState", bytes);
@@ -76,6 +80,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
                                                                                   "gameState", files);
     (void)state.Load();
   }
+  {
+    using Snapshot = runtime::services::game_state::data::GameState;
+    auto dao = std::make_shared<utils::thread_local_storage::ThreadedLocalStorageDao<Snapshot>>(
+        f.strings, f.pools, f.plain, "gameState", files);
+    runtime::services::game_state::impl::GameStateService<Snapshot> service(dao);
+    service.Initialize();
+    (void)service.GetData().SaveState.size();
+  }
+  write(files / "gameState", bytes);
+  write(f.dir / "filescommonPlayerData", bytes);
+  {
+    runtime::services::common_player_data::impl::CommonPlayerDataService progress(
+        std::make_shared<orb_utils::dao::LocalStorageDao<CommonPlayerData>>("commonPlayerData", files));
+    (void)progress.GetData();
+  }
+  write(f.dir / "filescommonPlayerData", bytes);
   (void)orb_utils::dao::LocalStorageDao<CommonPlayerData>("commonPlayerData", files).Load();
   (void)orb_utils::dao::LocalStorageDao<PlayerSettings>("playerSettings", files).Load();
 

@@ -123,6 +123,16 @@ TEST(Ease, FlashSwingsTheGivenNumberOfTimes) {
   EXPECT_NEAR(tween::evaluate(Ease::OutFlash, 0.125f, 2.f, 0.f), 0.4375, 1e-5);
   EXPECT_LT(tween::evaluate(Ease::Flash, 0.25f, 2.f, 1.f), tween::evaluate(Ease::Flash, 0.25f, 2.f, 0.f));
   EXPECT_FLOAT_EQ(tween::evaluate(Ease::Flash, 0.75f, 2.f, 1.f), tween::evaluate(Ease::Flash, 0.75f, 2.f, 0.f));
+  EXPECT_NEAR(tween::evaluate(Ease::InOutFlash, 0.125f, 2.f, 0.f), 0.125, 1e-5);
+  // Weights over three flashes: > 0 grows the strength toward the last, < 0 fades it, the last is full.
+  struct Weighted {
+    float t, weight;
+    double expected;
+  };
+  const Weighted weighted[] = {{0.25f, 1.f, 0.75 / 3}, {0.5f, 1.f, 0.5 * 2 / 3}, {0.25f, -1.f, 0.75 * 2 / 3},
+                               {0.5f, -1.f, 0.5 / 3},  {0.75f, -1.f, 0.25},     {0.75f, 1.f, 0.25}};
+  for (const Weighted& w : weighted)
+    EXPECT_NEAR(tween::evaluate(Ease::Flash, w.t, 3.f, w.weight), w.expected, 1e-5) << w.t << " " << w.weight;
   // Default: one flash is a plain ramp.
   EXPECT_NEAR(tween::evaluate(Ease::Flash, 0.4f), 0.4, 1e-6);
   EXPECT_TRUE(tween::isFlash(Ease::InOutFlash) && tween::isBack(Ease::OutBack) && tween::isElastic(Ease::InElastic));

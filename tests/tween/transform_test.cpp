@@ -1,3 +1,6 @@
+#include <cmath>
+#include <vector>
+
 #include "engine/core/math.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/transform.hpp"
@@ -85,6 +88,29 @@ TEST_F(TransformTweens, AxisAddModesTurnAboutWorldOrOwnAxes) {
   expectVec(world.forward(), {1, 0, 0});
   expectVec(world.localRotation() * Vec3(1, 0, 0), roll * Vec3(1, 0, 0));  // the world Y axis kept its direction
   EXPECT_NEAR(std::abs(local.forward().y), 1.f, 1e-3f);
+}
+
+// Incremental loops keep turning in every rotate mode: three quarter turns of yaw.
+TEST_F(TransformTweens, IncrementalLoopsKeepTurningInEveryRotateMode) {
+  const RotateMode modes[] = {RotateMode::Fast, RotateMode::FastBeyond360, RotateMode::WorldAxisAdd,
+                              RotateMode::LocalAxisAdd};
+  std::vector<engine::Transform*> ts;
+  for (RotateMode mode : modes) {
+    ts.push_back(&make("Spinner"));
+    tween::localRotate(*ts.back(), Vec3(0, 90, 0), 1.f, mode)
+        .setEase(Ease::Linear)
+        .setLoops(3, tween::LoopType::Incremental);
+  }
+  seconds(2.5);
+  for (size_t i = 0; i < ts.size(); ++i) {
+    SCOPED_TRACE(static_cast<int>(modes[i]));
+    expectVec(ts[i]->forward(), {-std::sqrt(0.5f), 0, -std::sqrt(0.5f)});  // yaw 225
+  }
+  seconds(0.5);
+  for (size_t i = 0; i < ts.size(); ++i) {
+    SCOPED_TRACE(static_cast<int>(modes[i]));
+    expectVec(ts[i]->forward(), {-1, 0, 0});  // yaw 270
+  }
 }
 
 TEST_F(TransformTweens, PunchesSwingAndReturn) {

@@ -18,12 +18,13 @@ constexpr const char* kTag = "[GameInitializeSystem] ";
 }
 
 void GameInitializeSystem::init() {
-  _restored = LoadGame();
-  if (!_restored) utils::GameExtensions::CreateEcsEntities(*_world);
+  _restored = false;
+  _world->create().get<GameStageComponent>().Value = EGameStage::Start;
+  utils::GameExtensions::CreateEcsEntities(*_world);
+  if (HasSnapshotOfThisLevel()) _restored = Restore(_gameState->GetData());
 }
 
-bool GameInitializeSystem::LoadGame() {
-  _world->create().get<GameStageComponent>().Value = EGameStage::Start;
+bool GameInitializeSystem::HasSnapshotOfThisLevel() {
   const GameState& state = _gameState->GetData();
   if (state.SaveState.empty()) return false;
   const std::string scene = save::LevelSceneName(_screenVariables);
@@ -33,14 +34,13 @@ bool GameInitializeSystem::LoadGame() {
                       "\"; building the level from the scene");
     return false;
   }
-  return Restore(state);
+  return true;
 }
 
 bool GameInitializeSystem::Restore(const GameState& state) {
   // The scene's own entities carry what the snapshot does not: the input and level-state entities,
   // the kinds of the fighters and triggers, and the links to the scene's views. Identifiers are
   // handed out in the same order for the same scene, so each record finds its entity by identifier.
-  utils::GameExtensions::CreateEcsEntities(*_world);
   std::unordered_map<utils::Uid, entities::Entity> byUid;
   auto built = _world->filter<entities::Inc<UIdComponent>>();
   for (size_t i = 0, n = built.count(); i < n; ++i) byUid.emplace(built.get<UIdComponent>(i).Value, built.entity(i));

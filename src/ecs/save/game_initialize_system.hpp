@@ -33,10 +33,10 @@ class GameInitializeSystem : public entities::IInitSystem {
   bool Restored() const { return _restored; }
 
  private:
-  // Creates the game-stage entity; false when there is no snapshot for this scene.
-  bool LoadGame();
-  // The scene's entities with the snapshot laid over them; false (with the scene's entities kept)
-  // when the snapshot does not fit the scene.
+  // A snapshot taken in this level's scene is waiting.
+  bool HasSnapshotOfThisLevel();
+  // Lays the snapshot over the scene's entities; false (with them left as built) when it does
+  // not fit the scene.
   bool Restore(const GameState& state);
 
   std::shared_ptr<GameStateServiceType> _gameState;

@@ -1,6 +1,7 @@
 #include "ecs/services/spawn_service.hpp"
 
 #include <sstream>
+#include <string>
 #include <stdexcept>
 
 #include "di/container.hpp"
@@ -25,8 +26,11 @@ SpawnService::SpawnService(di::Container& container, std::shared_ptr<database::o
 views::ILinkable* SpawnService::Spawn(entities::Entity entity) {
   if (!entity.has<game::components::PrefabComponent>())
     throw std::runtime_error("[SpawnService] Can't instantiate entity with uid: " + entityText(entity));
-  auto tpl = _prefabsBase->Get(entity.get<game::components::PrefabComponent>().Value);
-  if (!tpl) throw std::runtime_error("[SpawnService] Can't instantiate entity with uid: " + entityText(entity));
+  const std::string& name = entity.get<game::components::PrefabComponent>().Value;
+  auto tpl = _prefabsBase->Get(name);
+  if (!tpl)
+    throw std::runtime_error("[SpawnService] Can't instantiate entity with uid: " + entityText(entity) + " (prefab '" +
+                             name + "' has no template)");
   return InstantiateLinkable(*tpl);
 }
 

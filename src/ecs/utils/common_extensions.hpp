@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/core/math.hpp"
-#include "engine/core/random.hpp"
+#include "orb_utils/utils/shuffle.hpp"
 
 namespace ecs::utils {
 
@@ -19,17 +19,11 @@ struct CommonExtensions {
   // Sign per component: 1, -1 or 0.
   static engine::Vec2 GetDirection(const engine::Vec2& v) { return {sign(v.x), sign(v.y)}; }
 
-  // Fisher-Yates from the secure source. Each index is drawn uniformly below n by the source
-  // itself, so any length works (a single byte per draw would stall past 255 elements).
+  // The general utility's shuffle: each index drawn uniformly below n from the secure source, so
+  // any length works (a single byte per draw would stall past 255 elements).
   template <class T>
   static void Shuffle(std::vector<T>& list) {
-    size_t n = list.size();
-    while (n > 1) {
-      const auto k = static_cast<size_t>(engine::Random::secureUniform(static_cast<uint64_t>(n)));
-      --n;
-      using std::swap;
-      swap(list[k], list[n]);
-    }
+    orb_utils::Shuffle(list);
   }
 
  private:

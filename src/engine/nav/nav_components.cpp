@@ -17,14 +17,13 @@ Vec3 NavLink::worldEnd() const { return transform().transformPoint(end); }
 
 void registerNavTypes() {
   auto& reg = ComponentRegistry::instance();
-  reg.add<NavFloor>("NavFloor", [](NavFloor& c, const FieldReader& r) {
+  // Floors and ramps are boxes: a centre and a size.
+  auto readBox = [](auto& c, const FieldReader& r) {
     r("center", c.center);
     r("size", c.size);
-  });
-  reg.add<NavRamp>("NavRamp", [](NavRamp& c, const FieldReader& r) {
-    r("center", c.center);
-    r("size", c.size);
-  });
+  };
+  reg.add<NavFloor>("NavFloor", readBox);
+  reg.add<NavRamp>("NavRamp", readBox);
   reg.add<NavLink>("NavLink", [](NavLink& c, const FieldReader& r) {
     r("start", c.start);
     r("end", c.end);

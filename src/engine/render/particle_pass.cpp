@@ -43,9 +43,13 @@ void main() {
 
 const void* at(size_t bytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes)); }
 
-void quad(std::vector<ParticleVertex>& out, const Vec3& c, const Vec3& ax, const Vec3& ay, const Color& col) {
+constexpr int kSpriteCells = 3;  // soft dot, flake, star, side by side in one texture
+constexpr int kCell = 64;
+
+void quad(std::vector<ParticleVertex>& out, const Vec3& c, const Vec3& ax, const Vec3& ay, const Color& col, int cell) {
   const Vec3 corners[4] = {c - ax - ay, c + ax - ay, c + ax + ay, c - ax + ay};
-  const float uvs[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const float u0 = static_cast<float>(cell) / kSpriteCells, u1 = static_cast<float>(cell + 1) / kSpriteCells;
+  const float uvs[4][2] = {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}};
   for (int i : {0, 1, 2, 0, 2, 3}) {
     ParticleVertex v;
     v.position[0] = corners[i].x;
@@ -60,26 +64,71 @@ void quad(std::vector<ParticleVertex>& out, const Vec3& c, const Vec3& ax, const
     out.push_back(v);
   }
 }
+
+// Signed distance to a five-pointed star of outer radius r, pointing up (negative inside).
+float starDistance(float x, float y, float r, float inner) {
+  const float k1x = 0.809016994f, k1y = -0.587785252f;
+  const float k2x = -k1x, k2y = k1y;
+  x = std::abs(x);
+  float d1 = 2.f * std::max(k1x * x + k1y * y, 0.f);
+  x -= d1 * k1x, y -= d1 * k1y;
+  float d2 = 2.f * std::max(k2x * x + k2y * y, 0.f);
+  x -= d2 * k2x, y -= d2 * k2y;
+  x = std::abs(x);
+  y -= r;
+  const float bax = inner * -k1y, bay = inner * k1x - 1.f;
+  float h = std::clamp((x * bax + y * bay) / (bax * bax + bay * bay), 0.f, r);
+  float dx = x - bax * h, dy = y - bay * h;
+  float side = y * bax - x * bay;
+  return std::sqrt(dx * dx + dy * dy) * (side > 0.f ? 1.f : -1.f);
+}
+
+// Coverage of one cell's pixel (x, y in -1..1, y up) for each sprite.
+float spriteAlpha(ParticleSprite sprite, float x, float y) {
+  const float pixel = 2.f / kCell;
+  switch (sprite) {
+    case ParticleSprite::Soft: {
+      float a = std::clamp(1.f - std::sqrt(x * x + y * y), 0.f, 1.f);
+      a = std::min(1.f, a * 2.2f);
+      return a * a;
+    }
+    case ParticleSprite::Flake: {
+      float d = std::max(std::abs(x), std::abs(y)) - 0.88f;
+      return std::clamp(0.5f - d / pixel, 0.f, 1.f);
+    }
+    case ParticleSprite::Star: {
+      float d = starDistance(x, y + 0.08f, 0.9f, 0.42f);
+      float body = std::clamp(0.5f - d / pixel, 0.f, 1.f);
+      float glow = std::clamp(1.f - d / 0.12f, 0.f, 1.f);
+      return std::max(body, 0.35f * glow * glow);
+    }
+  }
+  return 0.f;
+}
+
+int spriteCell(ParticleSprite sprite) { return static_cast<int>(sprite); }
+
 }  // namespace
 
 ParticlePass::ParticlePass() : shader_(kVs, kFs, "particles") {
   vao_ = makeVao({}, vbo_);
-  // A soft round dot.
-  const int n = 64;
-  std::vector<uint8_t> px(n * n * 4);
-  for (int y = 0; y < n; ++y)
-    for (int x = 0; x < n; ++x) {
-      float dx = (x + 0.5f) / n * 2 - 1, dy = (y + 0.5f) / n * 2 - 1;
-      float d = std::sqrt(dx * dx + dy * dy);
-      float a = std::clamp(1.f - d, 0.f, 1.f);
-      a = std::min(1.f, a * 2.2f);
-      uint8_t* p = &px[(y * n + x) * 4];
-      p[0] = p[1] = p[2] = 255;
-      p[3] = static_cast<uint8_t>(a * a * 255.f);
-    }
+  // One texture for every sprite, so each blend mode stays one draw call.
+  const int w = kCell * kSpriteCells;
+  std::vector<uint8_t> px(static_cast<size_t>(w) * kCell * 4);
+  for (int cell = 0; cell < kSpriteCells; ++cell)
+    for (int y = 0; y < kCell; ++y)
+      for (int x = 0; x < kCell; ++x) {
+        // One pixel of margin keeps linear filtering from bleeding into the neighbour cell.
+        bool edge = x == 0 || y == 0 || x == kCell - 1 || y == kCell - 1;
+        float dx = (x + 0.5f) / kCell * 2 - 1, dy = (y + 0.5f) / kCell * 2 - 1;
+        float a = edge ? 0.f : spriteAlpha(static_cast<ParticleSprite>(cell), dx, dy);
+        uint8_t* p = &px[(static_cast<size_t>(y) * w + cell * kCell + x) * 4];
+        p[0] = p[1] = p[2] = 255;
+        p[3] = static_cast<uint8_t>(a * 255.f + 0.5f);
+      }
   glGenTextures(1, &texture_);
   glBindTexture(GL_TEXTURE_2D, texture_);
-  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, kCell, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -155,6 +204,7 @@ int ParticlePass::render(const Mat4& view, const Mat4& projection, const Vec3& c
       Vec3 pos = local ? ps->transform().transformPoint(p.position) : p.position;
       Vec3 vel = local ? ps->transform().transformDirection(p.velocity) : p.velocity;
       Vec3 ax, ay;
+      const int cell = spriteCell(ps->sprite);
       if (ps->stretch && glm::length(vel) > 0.01f) {
         // Long along the motion as seen from the camera.
         Vec3 toCam = math::normalize(camPos - pos);
@@ -168,8 +218,16 @@ int ParticlePass::render(const Mat4& view, const Mat4& projection, const Vec3& c
         float cs = std::cos(p.rotation), sn = std::sin(p.rotation);
         ax = (right * cs + up * sn) * half;
         ay = (up * cs - right * sn) * half;
+        if (ps->sprite == ParticleSprite::Flake) {
+          // A paper card: narrower than long, turning edge-on and back as it tumbles, brighter face-on.
+          float flip = std::abs(std::cos(p.rotation * 2.3f));
+          ax *= 0.6f;
+          ay *= std::max(0.15f, flip);
+          float shade = 0.6f + 0.4f * flip;
+          c = {c.r * shade, c.g * shade, c.b * shade, c.a};
+        }
       }
-      quad(out, pos, ax, ay, c);
+      quad(out, pos, ax, ay, c, cell);
       ++quads_;
     }
   }

@@ -51,7 +51,7 @@ void PersistenceInstaller::BindGameState(di::Container& c, const std::filesystem
         return MakeThreadedDao<TState>(in.resolve<StorageExecutors>(), "gameState", dataDirectory);
       })
       .asSingle()
-      .whenInjectedInto<Service>();
+      .template whenInjectedInto<Service>();
   c.bindInterfacesAndSelfTo<Service>().asSingle().nonLazy();
   c.bindInterfacesAndSelfTo<Manager>().asSingle();
 }

@@ -207,6 +207,35 @@ TEST_F(AnimTest, FrameJumpsFireEveryPassedEventInClipOrder) {
   EXPECT_EQ(probe_->names(), (std::vector<std::string>{"SwingStart", "IdleBeat"}));
 }
 
+TEST_F(AnimTest, AFrameJumpOverAnExitTimeFiresOnlyWhatCameBeforeIt) {
+  struct Case {
+    const char* what;
+    float blend, jump;
+    std::vector<std::string> expected;
+  };
+  // A: events at 0.3 and 0.9, leaves at 0.5; B: an event at 0.1 of its own time.
+  const Case cases[] = {
+      {"instant transition", 0.f, 0.8f, {"SwingStart", "IdleBeat"}},
+      {"blend still running", 0.5f, 0.8f, {"SwingStart", "IdleBeat"}},
+      {"before B's event", 0.5f, 0.55f, {"SwingStart"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto ctrl = twoStates();
+    ctrl->states[0].clip = clip(1, false, {{0.9f, "SwingEndHold"}, {0.3f, "SwingStart"}});
+    ctrl->states[1].clip = clip(1, false, {{0.1f, "IdleBeat"}});
+    auto& t = ctrl->addTransition(0, 1);
+    t.hasExitTime = true;
+    t.exitTime = 0.5f;
+    t.duration = c.blend;
+    probe_->hits.clear();
+    animator_->setController(ctrl);
+    animator_->update(c.jump);
+    animator_->update(0.f);
+    EXPECT_EQ(probe_->names(), c.expected);
+  }
+}
+
 TEST_F(AnimTest, AnEventThatChangesStateOrDisablesStopsTheRestOfTheFrame) {
   auto ctrl = twoStates();
   ctrl->states[0].clip = clip(1, false, {{0.1f, "SwingStart"}, {0.2f, "IdleBeat"}});

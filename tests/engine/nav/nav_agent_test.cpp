@@ -123,6 +123,26 @@ TEST_F(NavAgentTest, CrossesALinkThatTheCallerCarriesItOver) {
   EXPECT_NEAR(glm::distance(pos(), there), 0.f, 1e-4f);
 }
 
+TEST_F(NavAgentTest, CrossingBackwardsKeepsTheLinkEndsAsDeclared) {
+  ASSERT_TRUE(agent_->warp(Vec3(0, 0, 30)));
+  ASSERT_TRUE(agent_->setDestination(Vec3(0, 0, 10)));
+  ASSERT_TRUE(runUntil([&] { return agent_->isOnOffMeshLink(); }));
+  EXPECT_NEAR(pos().z, kLinkEndZ, 0.3f);  // it reached the declared end first
+  const OffMeshLinkData& data = agent_->currentOffMeshLinkData();
+  EXPECT_EQ(data.link(), link_);
+  EXPECT_NEAR(data.startPos.z, kLinkStartZ, 1e-4f);
+  EXPECT_NEAR(data.endPos.z, kLinkEndZ, 1e-4f);
+
+  const Vec3 from = pos(), to(0, agent_->baseOffset, kLinkStartZ);
+  for (int i = 1; i <= 20; ++i) {
+    agent_->transform().setPosition(from + (to - from) * (float(i) / 20));
+    engine_->runFrame();
+  }
+  agent_->completeOffMeshLink();
+  ASSERT_TRUE(runUntil([&] { return arrived(); }));
+  EXPECT_NEAR(glm::distance(pos(), Vec3(0, pos().y, 10)), agent_->stoppingDistance, 0.15f);
+}
+
 TEST_F(NavAgentTest, CrossesByItselfWithAutomaticTraversal) {
   agent_->autoTraverseOffMeshLink = true;
   ASSERT_TRUE(agent_->setDestination(goal_));

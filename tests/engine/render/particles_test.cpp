@@ -14,6 +14,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/render/particles/particle_system.hpp"
 #include "engine/render/scene/mesh_renderer.hpp"
+#include "effect_templates.hpp"
 
 using namespace engine;
 using namespace engine::render;
@@ -111,29 +112,6 @@ TEST(Particles, OverLifeCurvesInterpolate) {
   EXPECT_NEAR(evaluate(sizes, 0.125f), 0.5f, 1e-5f);
   EXPECT_NEAR(evaluate(sizes, 0.625f), 0.5f, 1e-5f);
   EXPECT_EQ(evaluate(std::vector<FloatKey>{}, 0.3f), 1.f);
-}
-
-// Copies the effect templates into `root` without the game's components (views), which this
-// engine-level test doesn't link.
-void copyEffectsWithoutGameTypes(const std::filesystem::path& root, const std::vector<std::string>& names) {
-  namespace fs = std::filesystem;
-  fs::create_directories(root / "templates");
-  std::function<void(nlohmann::json&)> strip = [&](nlohmann::json& o) {
-    if (o.contains("components")) {
-      auto& cs = o["components"];
-      for (size_t i = cs.size(); i-- > 0;)
-        if (!ComponentRegistry::instance().find(cs[i].value("type", ""))) cs.erase(i);
-    }
-    if (o.contains("children"))
-      for (auto& c : o["children"]) strip(c);
-  };
-  for (const auto& n : names) {
-    std::ifstream in(fs::path(BULWARK_TEST_ASSETS) / "templates" / (n + ".json"));
-    ASSERT_TRUE(in) << n;
-    nlohmann::json j = nlohmann::json::parse(in);
-    strip(j["object"]);
-    std::ofstream(root / "templates" / (n + ".json")) << j.dump();
-  }
 }
 
 // The game removes each effect after a fixed delay; its particles must be done by then.

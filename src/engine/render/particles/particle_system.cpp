@@ -156,6 +156,9 @@ void ParticleSystem::spawnOne() {
   p.size = uniform(rng_, startSize.x, startSize.y);
   p.rotation = uniform(rng_, 0.f, 6.2831853f);
   p.color = Color::lerp(startColorMin, startColorMax, uniform(rng_, 0.f, 1.f));
+  // Drawn only when spinning, so emitters without spin repeat the sequences they always had.
+  if (startSpin.x != 0.f || startSpin.y != 0.f)
+    p.spin = uniform(rng_, startSpin.x, startSpin.y) * (uniform(rng_, 0.f, 1.f) < 0.5f ? -1.f : 1.f);
   particles_.push_back(p);
 }
 
@@ -169,6 +172,7 @@ void ParticleSystem::simulate(float dt) {
     p.age += dt;
     p.velocity = (p.velocity + g * dt) * keep;
     p.position += p.velocity * dt;
+    p.rotation += p.spin * dt;
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
 
@@ -272,6 +276,13 @@ void registerParticleTypes() {
     else if (blend == "alpha" || blend.empty()) p.blend = ParticleBlend::Alpha;
     else r.fail("blend", "unknown blend '" + blend + "'");
     r("stretch", p.stretch);
+    std::string sprite;
+    r("sprite", sprite);
+    if (sprite == "flake") p.sprite = ParticleSprite::Flake;
+    else if (sprite == "star") p.sprite = ParticleSprite::Star;
+    else if (sprite == "soft" || sprite.empty()) p.sprite = ParticleSprite::Soft;
+    else r.fail("sprite", "unknown particle sprite '" + sprite + "'");
+    range("startSpin", p.startSpin);
   });
   reg.op<ParticleSystem>("Play", &ParticleSystem::play);
   reg.op<ParticleSystem>("Stop", &ParticleSystem::stop);

@@ -30,6 +30,9 @@ struct FloatKey {
 
 enum class ParticleShape { Point, Sphere, Cone, Box };
 enum class ParticleBlend { Alpha, Additive };
+// The picture on each quad: a soft round dot, a hard-edged paper card that tumbles as it spins
+// (confetti), or a five-pointed star.
+enum class ParticleSprite { Soft, Flake, Star };
 
 struct Particle {
   Vec3 position{0.f};
@@ -38,6 +41,7 @@ struct Particle {
   float lifetime = 1.f;
   float size = 1.f;
   float rotation = 0.f;
+  float spin = 0.f;  // radians per second
   Color color;
 };
 
@@ -70,6 +74,8 @@ class ParticleSystem : public Component {
   // Look.
   ParticleBlend blend = ParticleBlend::Alpha;
   bool stretch = false;  // long along the velocity (sparks, blood)
+  ParticleSprite sprite = ParticleSprite::Soft;
+  Vec2 startSpin{0.f, 0.f};  // radians per second, min, max (either sign is drawn)
 
   // Control.
   void play();
