@@ -35,7 +35,11 @@ fi
 [[ "$MODE" == deps ]] && exit 0
 
 LAUNCHER=()
-command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+if command -v ccache >/dev/null; then
+  LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+  # Relative paths in the cache keys, so fresh clones elsewhere reuse the same cache.
+  export CCACHE_BASEDIR="$ROOT"
+fi
 case "$MODE" in
   debug|test) BUILD="$ROOT/build/debug";   TYPE=Debug ;;
   release|play) BUILD="$ROOT/build/release"; TYPE=Release ;;
