@@ -2,6 +2,7 @@
 
 #include "di/engine_hooks.hpp"
 #include "ecs/register_ecs_types.hpp"
+#include "ecs/save/game_state_installer.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/audio/audio_types.hpp"
 #include "engine/core/registry.hpp"
@@ -10,6 +11,7 @@
 #include "engine/render/scene/mesh_renderer.hpp"
 #include "engine/ui/register.hpp"
 #include "game/level/register_level_types.hpp"
+#include "persistence/services/persistence_installer.hpp"
 #include "simple_ui/register.hpp"
 
 namespace bulwark {
@@ -24,7 +26,9 @@ void registerGameTypes() {
   engine::ui::registerUiTypes();
   di::registerDiTypes();
   simple_ui::registerSimpleUiTypes();
+  orb_utils::dao::registerPersistenceTypes();
   ecs::registerEcsTypes();
+  ecs::save::registerSaveTypes();
   game::level::registerLevelTypes();
 }
 

@@ -265,12 +265,12 @@ class Observable {
   std::shared_ptr<SubscribeFn> fn_;
 };
 
-// Values of every source as they come; completes when all have.
-template <class T, class... Rest>
-Observable<T> merge(const Observable<T>& first, const Rest&... rest) {
-  std::vector<Observable<T>> sources{first, Observable<T>(rest)...};
+// Values of every source as they come; completes when all have (at once when there are none).
+template <class T>
+Observable<T> merge(const std::vector<Observable<T>>& sources) {
   return Observable<T>([sources](Observer<T> o) {
     auto left = std::make_shared<size_t>(sources.size());
+    if (sources.empty()) detail::complete(o);
     std::vector<Disposable> subs;
     subs.reserve(sources.size());
     for (auto& s : sources)
@@ -283,20 +283,9 @@ Observable<T> merge(const Observable<T>& first, const Rest&... rest) {
   });
 }
 
-template <class T>
-Observable<T> merge(const std::vector<Observable<T>>& sources) {
-  return Observable<T>([sources](Observer<T> o) {
-    auto left = std::make_shared<size_t>(sources.size());
-    if (sources.empty()) detail::complete(o);
-    std::vector<Disposable> subs;
-    for (auto& s : sources)
-      subs.push_back(s.subscribeRaw({o.onNext, [left, o] {
-                                       if (--*left == 0) detail::complete(o);
-                                     }}));
-    return Disposable::create([subs] {
-      for (auto& d : subs) d.dispose();
-    });
-  });
+template <class T, class... Rest>
+Observable<T> merge(const Observable<T>& first, const Rest&... rest) {
+  return merge(std::vector<Observable<T>>{first, Observable<T>(rest)...});
 }
 
 // One value on subscribe, then completion.

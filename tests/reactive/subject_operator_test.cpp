@@ -133,6 +133,27 @@ TEST_F(Subjects, DisposeAndCompletion) {
   EXPECT_TRUE(r3.completed);  // subscribing to a completed subject completes at once
 }
 
+TEST_F(Subjects, MergeCompletesWhenEverySourceHasAndDisposesThemAll) {
+  struct Case {
+    size_t sources;
+    size_t completeFirst;  // sources completed before the check
+    bool completed;
+  };
+  for (Case c : {Case{0, 0, true}, Case{1, 1, true}, Case{3, 2, false}, Case{3, 3, true}}) {
+    std::vector<Subject<int>> subjects(c.sources);
+    std::vector<Observable<int>> streams;
+    for (auto& s : subjects) streams.push_back(s.asObservable());
+    Recorder r;
+    auto d = r.attach(rx::merge(streams));
+    for (size_t i = 0; i < c.sources; ++i) subjects[i].onNext(static_cast<int>(i));
+    for (size_t i = 0; i < c.completeFirst; ++i) subjects[i].onCompleted();
+    EXPECT_EQ(r.completed, c.completed) << c.sources << "/" << c.completeFirst;
+    EXPECT_EQ(r.values.size(), c.sources);
+    d.dispose();
+    for (auto& s : subjects) EXPECT_FALSE(s.hasObservers());
+  }
+}
+
 TEST_F(Subjects, BehaviorSubjectGivesCurrentValueThenChanges) {
   rx::BehaviorSubject<int> b(5);
   Recorder r;

@@ -106,6 +106,33 @@ TEST_F(Timers, ThrottleFramesPassesTheNewestAfterQuiet) {
   EXPECT_EQ(first, (std::vector<int>{10, 12}));
 }
 
+// A handler that ends its own subscription (a one-shot delay, a process that completes) hears no more.
+TEST_F(Timers, HandlerDisposingItsOwnSubscriptionHearsNoMore) {
+  struct Case {
+    const char* name;
+    rx::Observable<int64_t> source;
+  };
+  const Case cases[] = {
+      {"interval frames", rx::intervalFrames(1)},
+      {"interval seconds", rx::interval(1.0 / 60.0)},
+      {"every update", rx::everyUpdate()},
+      {"every frame", rx::everyFrame()},
+      {"periodic timer", rx::timer(0.0, 1.0 / 60.0)},
+  };
+  for (const Case& c : cases) {
+    int heard = 0;
+    rx::Disposable d;
+    d = c.source.subscribe([&] {
+      ++heard;
+      d.dispose();
+    });
+    frames(5);
+    EXPECT_EQ(heard, 1) << c.name;
+    EXPECT_TRUE(d.isDisposed()) << c.name;
+    EXPECT_EQ(rx::FrameDispatcher::instance().pendingTicks(), 0u) << c.name;
+  }
+}
+
 TEST_F(Timers, DisposedTimerNeverFires) {
   bool fired = false;
   auto d = rx::timer(0.1).subscribe([&] { fired = true; });

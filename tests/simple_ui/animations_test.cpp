@@ -1,4 +1,6 @@
 // Tween animations laid out on a timeline, their warnings and errors, the players, and the UI helpers.
+#include <functional>
+
 #include "engine/core/instantiate.hpp"
 #include "simple_ui/animations/zarn_anim.hpp"
 #include "simple_ui/extensions/ui_extensions.hpp"
@@ -123,6 +125,88 @@ TEST_F(AnimationTest, StopWithResetReturnsToTheStart) {
     EXPECT_FLOAT_EQ(o->transform().localPosition().x, c.expectedX);
     seconds(0.2f);
     EXPECT_FLOAT_EQ(o->transform().localPosition().x, c.expectedX);
+  }
+}
+
+// Each tweener type animates its own component and property to the preset's end value.
+TEST_F(AnimationTest, EveryTweenerTypeReachesItsEndValue) {
+  using Values = std::vector<float>;
+  auto v3 = [](Vec3 v) { return Values{v.x, v.y, v.z}; };
+  auto v2 = [](Vec2 v) { return Values{v.x, v.y}; };
+  auto rgba = [](const Color& c) { return Values{c.r, c.g, c.b, c.a}; };
+  struct Case {
+    TweenerType type;
+    float endValue;
+    Vec3 endVector;
+    std::function<Values(Object*)> read;
+    Values expected;
+  };
+  auto pos = [&](Object* o) { return v3(o->transform().localPosition()); };
+  auto scale = [&](Object* o) { return v3(o->transform().localScale()); };
+  auto anchored = [&](Object* o) { return v2(rectOf(*o)->anchoredPosition()); };
+  auto pivot = [&](Object* o) { return v2(rectOf(*o)->pivot()); };
+  auto size = [&](Object* o) { return v2(rectOf(*o)->sizeDelta()); };
+  const Vec3 none(0.f);
+  const Case cases[] = {
+      {TweenerType::LocalMoveX, 30, none, pos, {30, 0, 0}},
+      {TweenerType::LocalMoveY, -20, none, pos, {0, -20, 0}},
+      {TweenerType::LocalMove, 0, {1, 2, 3}, pos, {1, 2, 3}},
+      {TweenerType::ScaleUniformly, 2, none, scale, {2, 2, 2}},
+      {TweenerType::ScaleX, 3, none, scale, {3, 1, 1}},
+      {TweenerType::ScaleY, 0.5f, none, scale, {1, 0.5f, 1}},
+      {TweenerType::Scale, 0, {2, 3, 4}, scale, {2, 3, 4}},
+      {TweenerType::PunchScale, 0, {0.5f, 0.5f, 0}, scale, {1, 1, 1}},  // a punch comes back
+      {TweenerType::LocalRotate, 0, {0, 0, 90}, [&](Object* o) { return v3(o->transform().localEulerAngles()); },
+       {0, 0, 90}},
+      {TweenerType::AnchorPosX, 40, none, anchored, {40, 0}},
+      {TweenerType::AnchorPosY, -40, none, anchored, {0, -40}},
+      {TweenerType::AnchorPos, 0, {5, 6, 7}, anchored, {5, 6}},
+      {TweenerType::PivotX, 0, none, pivot, {0, 0.5f}},
+      {TweenerType::PivotY, 1, none, pivot, {0.5f, 1}},
+      {TweenerType::Pivot, 0, {1, 0, 0}, pivot, {1, 0}},
+      {TweenerType::SizeDelta, 0, {300, 200, 0}, size, {300, 200}},
+      {TweenerType::SizeDeltaX, 300, none, size, {300, 100}},
+      {TweenerType::SizeDeltaY, 250, none, size, {100, 250}},
+      {TweenerType::FadeCanvas, 0.25f, none, [](Object* o) { return Values{o->getComponent<CanvasGroup>()->alpha}; },
+       {0.25f}},
+      {TweenerType::FadeImage, 0.5f, none, [&](Object* o) { return rgba(o->getComponent<Image>()->color); },
+       {1, 1, 1, 0.5f}},
+      {TweenerType::Color, 0, none, [&](Object* o) { return rgba(o->getComponent<Image>()->color); },
+       {0.2f, 0.4f, 0.6f, 0.8f}},
+      {TweenerType::FadeText, 0.5f, none,
+       [&](Object* o) { return rgba(o->transform().child(0)->object().getComponent<Text>()->color); },
+       {0, 0, 0, 0.5f}},
+      {TweenerType::DoText, 0, none,
+       [](Object* o) {
+         auto* t = o->transform().child(0)->object().getComponent<Text>();
+         return Values{static_cast<float>(t->visibleCharacterCount()), static_cast<float>(t->text().size())};
+       },
+       {5, 12}},
+  };
+  for (const Case& c : cases) {
+    Object* o = target(std::to_string(static_cast<int>(c.type)));
+    o->addComponent<Image>();
+    o->addComponent<CanvasGroup>();
+    Object* label = Object::createWith<RectTransform>("Label", &o->transform());
+    auto& text = label->addComponent<Text>();
+    text.color = Color(0, 0, 0, 1);
+    text.setText("<b>Hello</b>");
+    bool onLabel = c.type == TweenerType::FadeText || c.type == TweenerType::DoText;
+    TweenerPreset p = move(onLabel ? label : o, Anchor::Append, 0.2f, c.endValue);
+    p.tweenerType = c.type;
+    p.endValueVector = c.endVector;
+    p.endValueColor = {0.2f, 0.4f, 0.6f, 0.8f};
+    TweenAnimation anim;
+    anim.tweenerPresets.push_back(p);
+    ASSERT_TRUE(anim.PlaySequence()) << static_cast<int>(c.type);
+    seconds(0.3f);
+    EXPECT_FALSE(anim.isPlaying());
+    Values got = c.read(o);
+    ASSERT_EQ(got.size(), c.expected.size());
+    for (size_t i = 0; i < got.size(); ++i)
+      EXPECT_NEAR(got[i], c.expected[i], 1e-3f) << "type " << static_cast<int>(c.type) << " [" << i << "]";
+    o->destroy();
+    engine_->runFrame();
   }
 }
 

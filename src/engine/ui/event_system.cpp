@@ -223,21 +223,17 @@ void EventSystem::sendMove(MoveDirection dir) {
   events::execute<IMoveHandler>(sel, [&](IMoveHandler& h) { h.onMove(data); });
 }
 
-void EventSystem::sendSubmit() {
+template <class Handler, class Call>
+void EventSystem::sendToSelected(Call call) {
   Object* sel = selected_.get();
   if (!sel || !sendNavigationEvents) return;
   BaseEventData data;
   data.eventSystem = this;
-  events::execute<ISubmitHandler>(sel, [&](ISubmitHandler& h) { h.onSubmit(data); });
+  events::execute<Handler>(sel, [&](Handler& h) { (h.*call)(data); });
 }
 
-void EventSystem::sendCancel() {
-  Object* sel = selected_.get();
-  if (!sel || !sendNavigationEvents) return;
-  BaseEventData data;
-  data.eventSystem = this;
-  events::execute<ICancelHandler>(sel, [&](ICancelHandler& h) { h.onCancel(data); });
-}
+void EventSystem::sendSubmit() { sendToSelected<ISubmitHandler>(&ISubmitHandler::onSubmit); }
+void EventSystem::sendCancel() { sendToSelected<ICancelHandler>(&ICancelHandler::onCancel); }
 
 void InputModule::onEnable() {
   if (!Engine::exists()) return;

@@ -56,6 +56,9 @@ class EventSystem : public Component {
   void release(PointerEventData& d, Object* current);
   void drag(PointerEventData& d);
   void enterExit(PointerEventData& d, Object* newEnter);
+  // Submit and cancel: to the selected object only.
+  template <class Handler, class Call>
+  void sendToSelected(Call call);
 
   WeakRef<Object> selected_;
   bool selecting_ = false;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
+#include "simple_ui/collections/collection_helpers.hpp"
 #include "simple_ui/collections/ui_collection_base.hpp"
 
 namespace simple_ui::collections {
@@ -21,9 +22,7 @@ class UiListCollectionBase : public UiCollectionBase<TView>, public IUiListColle
   }
   // Raises for a view that is not in the list.
   void Remove(TView* view) override {
-    auto it = std::find(_views.begin(), _views.end(), view);
-    if (it == _views.end()) throw std::invalid_argument("[UiListCollection] The view to remove is not in the collection");
-    RemoveAt(static_cast<int>(it - _views.begin()));
+    RemoveAt(detail::IndexOf("UiListCollection", _views, view));
   }
   void RemoveAt(int index) override {
     CheckIndex(index);
@@ -47,11 +46,7 @@ class UiListCollectionBase : public UiCollectionBase<TView>, public IUiListColle
   std::vector<TView*> _views;
 
  private:
-  void CheckIndex(int index) const {
-    if (index < 0 || index >= Count())
-      throw std::out_of_range("[UiListCollection] Index " + std::to_string(index) + " is out of range (count " +
-                              std::to_string(Count()) + ")");
-  }
+  void CheckIndex(int index) const { detail::CheckIndex("UiListCollection", index, _views.size()); }
 };
 
 template <class TView, class... TParams>

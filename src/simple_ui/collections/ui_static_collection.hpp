@@ -7,6 +7,7 @@
 
 #include "engine/core/field_reader.hpp"
 #include "engine/core/object.hpp"
+#include "simple_ui/collections/collection_helpers.hpp"
 #include "simple_ui/collections/ui_collection_interfaces.hpp"
 
 namespace simple_ui::collections {
@@ -23,10 +24,7 @@ class UiStaticCollection : public engine::Component, public IUiStaticCollection<
     return Views[static_cast<size_t>(index)];
   }
   void Remove(TView* view) override {
-    auto it = std::find(Views.begin(), Views.end(), view);
-    if (it == Views.end())
-      throw std::invalid_argument("[UiStaticCollection] The view to remove is not in the collection");
-    RemoveAt(static_cast<int>(it - Views.begin()));
+    RemoveAt(detail::IndexOf("UiStaticCollection", Views, view));
   }
   void RemoveAt(int index) override {
     CheckIndex(index);
@@ -42,10 +40,7 @@ class UiStaticCollection : public engine::Component, public IUiStaticCollection<
   static void ReadFields(UiStaticCollection& c, const engine::FieldReader& r) { r.readComponents("views", c.Views); }
 
  private:
-  void CheckIndex(int index) const {
-    if (index < 0 || index >= Count())
-      throw std::out_of_range("[UiStaticCollection] Index " + std::to_string(index) + " is out of range");
-  }
+  void CheckIndex(int index) const { detail::CheckIndex("UiStaticCollection", index, Views.size()); }
 };
 
 template <class TKey, class TView>
@@ -70,11 +65,7 @@ class UiUniqueStaticCollection : public engine::Component, public IUiUniqueStati
   }
 
   int Count() const override { return static_cast<int>(_views.size()); }
-  std::vector<TView*> GetEnumerator() const override {
-    std::vector<TView*> out;
-    for (auto& [k, v] : _views) out.push_back(v);
-    return out;
-  }
+  std::vector<TView*> GetEnumerator() const override { return detail::ValuesOf(_views); }
   TView* Item(const TKey& key) const override {
     auto it = _views.find(key);
     if (it == _views.end()) throw std::out_of_range("[UiUniqueStaticCollection] No view with that key");

@@ -1,11 +1,13 @@
 #pragma once
-// Keyed collections: by key (ordered by the key), and by key in insertion order.
+// Keyed collections: by key (ordered by the key), and by key in insertion order. Both share one base;
+// only the store (and what a missing key gives) differs.
 #include <algorithm>
 #include <map>
 #include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "simple_ui/collections/collection_helpers.hpp"
 #include "simple_ui/collections/ui_collection_base.hpp"
 
 namespace simple_ui::collections {
@@ -17,29 +19,52 @@ namespace detail {
 [[noreturn]] inline void MissingKey(const char* who) {
   throw std::out_of_range(std::string("[") + who + "] No view with that key is in the collection");
 }
+
+// Views ordered by their key; a missing key is an error.
+template <class TKey, class TView>
+struct SortedKeyStore {
+  static constexpr const char* kName = "UiUniqueCollection";
+  static constexpr bool kMissingIsNone = false;
+  using Items = std::map<TKey, TView*>;
+  static auto Find(Items& items, const TKey& key) { return items.find(key); }
+  static auto Find(const Items& items, const TKey& key) { return items.find(key); }
+  static void Add(Items& items, const TKey& key, TView* view) { items.emplace(key, view); }
+};
+
+// Views in insertion order; a missing key gives none.
+template <class TKey, class TView>
+struct InsertionKeyStore {
+  static constexpr const char* kName = "UiUniqueOrderedCollection";
+  static constexpr bool kMissingIsNone = true;
+  using Items = std::vector<std::pair<TKey, TView*>>;
+  static auto Find(Items& items, const TKey& key) {
+    return std::find_if(items.begin(), items.end(), [&](const auto& e) { return e.first == key; });
+  }
+  static auto Find(const Items& items, const TKey& key) {
+    return std::find_if(items.begin(), items.end(), [&](const auto& e) { return e.first == key; });
+  }
+  static void Add(Items& items, const TKey& key, TView* view) { items.emplace_back(key, view); }
+};
 }  // namespace detail
 
-template <class TKey, class TView>
-class UiUniqueCollectionBase : public UiCollectionBase<TView>, public IUiUniqueCollectionBase<TKey, TView> {
+template <class TKey, class TView, class TStore>
+class UiKeyedCollectionBase : public UiCollectionBase<TView>, public IUiUniqueCollectionBase<TKey, TView> {
   static_assert(std::is_base_of_v<IUniqueView<TKey>, TView>, "keyed views report their key");
 
  public:
   int Count() const override { return static_cast<int>(_views.size()); }
-  std::vector<TView*> GetEnumerator() const override {
-    std::vector<TView*> out;
-    for (auto& [k, v] : _views) out.push_back(v);
-    return out;
-  }
-  // Raises for a missing key.
+  std::vector<TView*> GetEnumerator() const override { return detail::ValuesOf(_views); }
+  // A missing key raises (sorted) or gives none (insertion order).
   TView* Item(const TKey& key) const override {
-    auto it = _views.find(key);
-    if (it == _views.end()) detail::MissingKey("UiUniqueCollection");
-    return it->second;
+    auto it = TStore::Find(_views, key);
+    if (it != _views.end()) return it->second;
+    if constexpr (!TStore::kMissingIsNone) detail::MissingKey(TStore::kName);
+    return nullptr;
   }
-  bool Contains(const TKey& key) const override { return _views.count(key) != 0; }
+  bool Contains(const TKey& key) const override { return TStore::Find(_views, key) != _views.end(); }
   // A missing key is a no-op.
   void Remove(const TKey& key) override {
-    auto it = _views.find(key);
+    auto it = TStore::Find(_views, key);
     if (it == _views.end()) return;
     it->second->Destroy();
     _views.erase(it);
@@ -56,82 +81,30 @@ class UiUniqueCollectionBase : public UiCollectionBase<TView>, public IUiUniqueC
   template <class... TParams>
   TView* CreateKeyed(const TKey& key, TParams&&... params) {
     // Refused before a view exists, so nothing is left behind.
-    if (Contains(key)) detail::DuplicateKey("UiUniqueCollection");
+    if (Contains(key)) detail::DuplicateKey(TStore::kName);
     TView* view = this->NewView();
     view->Parametrize(key, std::forward<TParams>(params)...);
     TKey reported = view->Key();
     if (Contains(reported)) {
       view->Destroy();
-      detail::DuplicateKey("UiUniqueCollection");
+      detail::DuplicateKey(TStore::kName);
     }
     this->OnCreated(view);
-    _views.emplace(reported, view);
+    TStore::Add(_views, reported, view);
     return view;
   }
-  std::map<TKey, TView*> _views;
+  typename TStore::Items _views;
 };
+
+template <class TKey, class TView>
+using UiUniqueCollectionBase = UiKeyedCollectionBase<TKey, TView, detail::SortedKeyStore<TKey, TView>>;
+template <class TKey, class TView>
+using UiUniqueOrderedCollectionBase = UiKeyedCollectionBase<TKey, TView, detail::InsertionKeyStore<TKey, TView>>;
 
 template <class TKey, class TView, class... TParams>
 class UiUniqueCollection : public UiUniqueCollectionBase<TKey, TView>, public IUiFactoryOf<TView, TKey, TParams...> {
  public:
   TView* Create(TKey key, TParams... params) override { return this->CreateKeyed(key, params...); }
-};
-
-template <class TKey, class TView>
-class UiUniqueOrderedCollectionBase : public UiCollectionBase<TView>, public IUiUniqueCollectionBase<TKey, TView> {
-  static_assert(std::is_base_of_v<IUniqueView<TKey>, TView>, "keyed views report their key");
-
- public:
-  int Count() const override { return static_cast<int>(_views.size()); }
-  std::vector<TView*> GetEnumerator() const override {
-    std::vector<TView*> out;
-    for (auto& [k, v] : _views) out.push_back(v);
-    return out;
-  }
-  // None for a missing key.
-  TView* Item(const TKey& key) const override {
-    auto it = Find(key);
-    return it == _views.end() ? nullptr : it->second;
-  }
-  bool Contains(const TKey& key) const override { return Find(key) != _views.end(); }
-  // A missing key is a no-op.
-  void Remove(const TKey& key) override {
-    auto it = Find(key);
-    if (it == _views.end()) return;
-    it->second->Destroy();
-    _views.erase(it);
-  }
-  void Clear() override {
-    for (auto& [k, v] : _views) v->Destroy();
-    _views.clear();
-  }
-
- protected:
-  void RemapViews(const engine::CloneMap& map) override {
-    for (auto& [k, v] : _views) v = map.map(v);
-  }
-  using Entries = std::vector<std::pair<TKey, TView*>>;
-  typename Entries::const_iterator Find(const TKey& key) const {
-    return std::find_if(_views.begin(), _views.end(), [&](const auto& e) { return e.first == key; });
-  }
-  typename Entries::iterator Find(const TKey& key) {
-    return std::find_if(_views.begin(), _views.end(), [&](const auto& e) { return e.first == key; });
-  }
-  template <class... TParams>
-  TView* CreateKeyed(const TKey& key, TParams&&... params) {
-    if (Contains(key)) detail::DuplicateKey("UiUniqueOrderedCollection");
-    TView* view = this->NewView();
-    view->Parametrize(key, std::forward<TParams>(params)...);
-    TKey reported = view->Key();
-    if (Contains(reported)) {
-      view->Destroy();
-      detail::DuplicateKey("UiUniqueOrderedCollection");
-    }
-    this->OnCreated(view);
-    _views.emplace_back(reported, view);
-    return view;
-  }
-  Entries _views;
 };
 
 template <class TKey, class TView, class... TParams>

@@ -20,13 +20,9 @@ namespace UiExtensions {
 
 std::array<Vec3, 4> Corners{};
 
+// The end value is clamped to [0, 1]; the image is the tween's target.
 tween::Tween DOFillAmount(Image& image, float endValue, float duration) {
-  endValue = std::clamp(endValue, 0.f, 1.f);
-  Image* img = &image;
-  return tween::to<float>([img] { return img->fillAmount(); }, [img](const float& v) { img->setFillAmount(v); },
-                          endValue, duration)
-      .setTarget(&image)
-      .linkTo(image);
+  return tween::fillAmount(image, endValue, duration);
 }
 
 Bounds TransformBoundsTo(const RectTransform* source, const Transform& target) {

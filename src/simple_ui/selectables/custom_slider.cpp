@@ -105,7 +105,8 @@ void CustomSlider::setHandleRect(Object* o) {
 }
 
 float CustomSlider::ClampValue(float input) const {
-  float v = std::clamp(input, m_MinValue, m_MaxValue);
+  // Not std::clamp: min may pass max for a moment while both are being set (min first, then max).
+  float v = input < m_MinValue ? m_MinValue : (input > m_MaxValue ? m_MaxValue : input);
   return m_WholeNumbers ? std::nearbyint(v) : v;  // halves to even
 }
 

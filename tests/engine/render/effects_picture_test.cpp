@@ -18,6 +18,7 @@
 #include "engine/core/instantiate.hpp"
 #include "engine/core/math.hpp"
 #include "engine/core/scene.hpp"
+#include "engine/core/time.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/render/desktop.hpp"
 #include "engine/render/particles/particle_system.hpp"
@@ -50,15 +51,15 @@ struct Case {
   Tint tint;          // the colour most changed pixels lean to
   int minHueBins;     // distinct hues among changed pixels (confetti is many-coloured)
   bool local;         // stays around where it was put (confetti fills the sky on purpose)
-  int doneFrame;      // by then nothing of it is left on screen
+  int doneFrame;      // by then (its duration plus its longest lifetime) nothing of it is left on screen
 };
 
 const Case kCases[] = {
-    {"ConfettiShower", {0, 0, 0}, 50, 5000, Tint::Any, 6, false, 16 * 60},
-    {"StaggerFx", {0, 0, 0}, 6, 5000, Tint::Warm, 1, true, 60},
-    {"ContrAttackParticle", {0, 90, 0}, 8, 3000, Tint::Cool, 0, true, 2 * 60},
-    {"StaggerParticle", {0, 0, 0}, 40, 1500, Tint::Warm, 1, true, 5 * 60},
-    {"BloodSquirt", {-20, 90, 0}, 12, 3000, Tint::Red, 1, true, 3 * 60},
+    {"ConfettiShower", {0, 0, 0}, 50, 5000, Tint::Any, 6, false, 500},
+    {"StaggerFx", {0, 0, 0}, 6, 5000, Tint::Warm, 1, true, 40},
+    {"ContrAttackParticle", {0, 90, 0}, 8, 3000, Tint::Cool, 0, true, 60},
+    {"StaggerParticle", {0, 0, 0}, 40, 1500, Tint::Warm, 1, true, 250},
+    {"BloodSquirt", {-20, 90, 0}, 12, 3000, Tint::Red, 1, true, 90},
 };
 
 class EffectsPictureTest : public ::testing::TestWithParam<Case> {
@@ -166,7 +167,10 @@ TEST_P(EffectsPictureTest, ShowsInItsColoursAroundWhereItPlaysAndClearsAway) {
   }
   EXPECT_GE(static_cast<int>(hues.size()), c.minHueBins) << c.name;
 
-  for (int i = c.peakFrame; i < c.doneFrame; ++i) session_->frame();
+  // The rest of its life needs no pictures: step its systems as the frame's animate phase would.
+  auto systems = fx->getComponentsInChildren<ParticleSystem>();
+  for (int i = c.peakFrame; i < c.doneFrame; ++i)
+    for (auto* ps : systems) ps->simulate(static_cast<float>(Time::step()));
   Frame after = shoot(std::string(c.name) + "_2_after");
   int left = 0;
   for (int y = 0; y < after.h; ++y)
@@ -175,7 +179,7 @@ TEST_P(EffectsPictureTest, ShowsInItsColoursAroundWhereItPlaysAndClearsAway) {
       left += std::abs(d.r) + std::abs(d.g) + std::abs(d.b) > 0.12f;
     }
   EXPECT_EQ(left, 0) << c.name << " leaves something behind";
-  for (auto* ps : fx->getComponentsInChildren<ParticleSystem>()) EXPECT_FALSE(ps->isAlive()) << c.name;
+  for (auto* ps : systems) EXPECT_FALSE(ps->isAlive()) << c.name;
 }
 
 INSTANTIATE_TEST_SUITE_P(Effects, EffectsPictureTest, ::testing::ValuesIn(kCases),

@@ -113,4 +113,37 @@ TEST_F(RenderTest, KeysSpaceAndResize) {
   EXPECT_FALSE(Screen::focused());
 }
 
+
+// A gamepad's pad moves, south submits, east cancels; focus comes back with the window.
+TEST_F(RenderTest, GamepadButtonsAndFocusRegain) {
+  struct {
+    Uint8 button;
+    Key key;
+  } cases[] = {{SDL_CONTROLLER_BUTTON_DPAD_UP, Key::Up},     {SDL_CONTROLLER_BUTTON_DPAD_DOWN, Key::Down},
+               {SDL_CONTROLLER_BUTTON_DPAD_LEFT, Key::Left}, {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, Key::Right},
+               {SDL_CONTROLLER_BUTTON_A, Key::Enter},        {SDL_CONTROLLER_BUTTON_B, Key::Escape}};
+  for (const auto& c : cases) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = c.button;
+    push(e);
+    session_->frame();
+    EXPECT_TRUE(Input::keyDown(c.key)) << int(c.button);
+    e.type = SDL_CONTROLLERBUTTONUP;
+    push(e);
+    session_->frame();
+    EXPECT_TRUE(Input::keyUp(c.key)) << int(c.button);
+  }
+  SDL_Event focus{};
+  focus.type = SDL_WINDOWEVENT;
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+  push(focus);
+  session_->frame();
+  EXPECT_FALSE(Screen::focused());
+  focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+  push(focus);
+  session_->frame();
+  EXPECT_TRUE(Screen::focused());
+}
+
 }  // namespace

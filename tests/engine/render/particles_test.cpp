@@ -188,3 +188,92 @@ TEST(RenderTypes, MeshRendererAndLightReadFromJson) {
 }
 
 }  // namespace
+
+namespace {
+
+// One ParticleSystem read from a scene's JSON; nullptr and the message when the load fails.
+ParticleSystem* loadSystem(Engine& e, const std::filesystem::path& root, const std::string& fields, std::string& error) {
+  static int n = 0;
+  std::string name = "Ps" + std::to_string(++n);
+  std::ofstream(root / "scenes" / (name + ".json"))
+      << R"({"objects": [{"id": 1, "name": "P", "components": [{"type": "ParticleSystem")" << fields << "}]}]}";
+  try {
+    e.scenes().loadScene(name);
+  } catch (const std::exception& ex) {
+    error = ex.what();
+    return nullptr;
+  }
+  return e.scenes().find("P")->getComponent<ParticleSystem>();
+}
+
+}  // namespace
+
+TEST(RenderTypes, ParticleSpriteSpinAndCurvesReadFromJson) {
+  namespace fs = std::filesystem;
+  fs::path root = fs::temp_directory_path() / "bulwark_particle_fields";
+  fs::create_directories(root / "scenes");
+  EngineConfig c;
+  c.assets = root;
+  Engine e(c);
+  registerRenderTypes();
+  struct Case {
+    const char* fields;
+    ParticleSprite sprite;
+    Vec2 spin;
+  } cases[] = {{"", ParticleSprite::Soft, {0, 0}},
+               {R"(, "sprite": "soft")", ParticleSprite::Soft, {0, 0}},
+               {R"(, "sprite": "flake", "startSpin": [2, 5])", ParticleSprite::Flake, {2, 5}},
+               {R"(, "sprite": "star", "startSpin": [3])", ParticleSprite::Star, {3, 3}}};
+  for (const auto& k : cases) {
+    std::string error;
+    ParticleSystem* ps = loadSystem(e, root, k.fields, error);
+    ASSERT_NE(ps, nullptr) << k.fields << ": " << error;
+    EXPECT_EQ(ps->sprite, k.sprite) << k.fields;
+    EXPECT_EQ(ps->startSpin, k.spin) << k.fields;
+  }
+  std::string error;
+  ParticleSystem* ps = loadSystem(
+      e, root, R"(, "colorOverLife": [{"t": 0, "color": [1, 0, 0, 1]}], "sizeOverLife": [{"t": 1, "value": 0.5}])", error);
+  ASSERT_NE(ps, nullptr) << error;
+  ASSERT_EQ(ps->colorOverLife.size(), 1u);
+  EXPECT_EQ(ps->colorOverLife[0].color, Color(1, 0, 0, 1));
+  ASSERT_EQ(ps->sizeOverLife.size(), 1u);
+  EXPECT_EQ(ps->sizeOverLife[0].t, 1.f);
+  EXPECT_EQ(ps->sizeOverLife[0].value, 0.5f);
+  for (const char* bad : {R"(, "sprite": "heart")", R"(, "startSpin": [1, 2, 3])"}) {
+    error.clear();
+    EXPECT_EQ(loadSystem(e, root, bad, error), nullptr) << bad;
+    EXPECT_NE(error.find("ParticleSystem"), std::string::npos) << error;
+  }
+  fs::remove_all(root);
+}
+
+// Spinning particles turn at their own rate, either way, and repeat for a seed.
+TEST(Particles, SpinTurnsEachParticleAndRepeats) {
+  auto run = [](uint64_t seed) {
+    Engine e(config(seed));
+    e.scenes().createScene("Test");
+    auto& ps = Object::create("Spinner")->addComponent<ParticleSystem>();
+    ps.bursts = {{0.f, 40}};
+    ps.startLifetime = {5, 5};
+    ps.startSpin = {2, 4};
+    e.runFrame();
+    std::vector<float> start;
+    for (const auto& p : ps.particles()) start.push_back(p.rotation);
+    e.runFrames(30);
+    std::vector<float> turned;
+    for (size_t i = 0; i < ps.particles().size(); ++i) turned.push_back(ps.particles()[i].rotation - start[i]);
+    return turned;
+  };
+  auto a = run(9), b = run(9);
+  ASSERT_EQ(a.size(), 40u);
+  EXPECT_EQ(a, b);
+  int negative = 0;
+  for (float t : a) {
+    EXPECT_GE(std::abs(t), 2.f * 0.5f - 1e-3f);  // half a second at 2..4 rad/s
+    EXPECT_LE(std::abs(t), 4.f * 0.5f + 1e-3f);
+    negative += t < 0;
+  }
+  EXPECT_GT(negative, 5);
+  EXPECT_LT(negative, 35);
+}

@@ -191,5 +191,208 @@ TEST_F(RenderTest, DebugLinesOnlyWhenAsked) {
   EXPECT_GT(on.count(0, 470, 540, 490, magenta), 100);
 }
 
+
+// Rich-text spans pick the bold and italic faces: bold lays down more ink, italic leans right
+// (its ink sits further right at the top of the line than at the bottom).
+TEST_F(RenderTest, BoldAndItalicSpansUseTheirFaces) {
+  Object* cam = Object::create("Camera");
+  cam->addComponent<Camera>().backgroundColor = {0, 0, 0, 1};
+  Object* canvas = Object::createWith<ui::RectTransform>("Canvas");
+  canvas->addComponent<ui::Canvas>();
+  const char* lines[] = {"IIIIIIII", "<b>IIIIIIII</b>", "<i>IIIIIIII</i>"};
+  for (int i = 0; i < 3; ++i) {
+    Object* label = rectObject("Line", &canvas->transform(), {0, 1}, {1, 1}, {0, -100.f - 150.f * i}, {0, 120});
+    auto& text = label->addComponent<ui::Text>();
+    text.setText(lines[i]);
+    text.fontSize = 80;
+    text.alignment = ui::TextAnchor::MiddleCenter;
+    text.color = {1, 1, 1, 1};
+  }
+  session_->frame();
+  Picture pic = shoot(*session_);
+  ASSERT_EQ(pic.w, 540);
+  auto ink = [](Vec3 c) { return c.r > 0.5f; };
+  // Mean x of the ink in rows [y0, y1).
+  auto inkX = [&](int y0, int y1) {
+    double sum = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < pic.w; ++x)
+        if (ink(pic.at(x, y))) sum += x, ++n;
+    return n ? sum / n : 0.0;
+  };
+  int band[3][2];
+  int amount[3];
+  for (int i = 0; i < 3; ++i) {
+    band[i][0] = 100 + 150 * i - 60;
+    band[i][1] = 100 + 150 * i + 60;
+    amount[i] = pic.count(0, band[i][0], pic.w, band[i][1], +ink);
+  }
+  ASSERT_GT(amount[0], 500) << "regular text drawn";
+  EXPECT_GT(amount[1], amount[0] * 5 / 4) << "bold is heavier";
+  // Glyph tops and bottoms: the middle 60 rows of the band split in two.
+  double regularLean = inkX(band[0][0] + 30, band[0][0] + 60) - inkX(band[0][0] + 60, band[0][0] + 90);
+  double italicLean = inkX(band[2][0] + 30, band[2][0] + 60) - inkX(band[2][0] + 60, band[2][0] + 90);
+  EXPECT_NEAR(regularLean, 0.0, 1.5) << "upright";
+  EXPECT_GT(italicLean, 4.0) << "italic leans right";
+}
+
+
+// UI drawing features, each in its own patch of a black frame: a half fill, a half-transparent
+// group, a mask clipping its child, a nested canvas sorted over a later sibling, a type-writer count.
+TEST_F(RenderTest, FillsGroupsMasksSortingAndTypeWriterCount) {
+  Object* cam = Object::create("Camera");
+  cam->addComponent<Camera>().backgroundColor = {0, 0, 0, 1};
+  Object* canvas = Object::createWith<ui::RectTransform>("Canvas");
+  canvas->addComponent<ui::Canvas>();
+  // A box centred at (cx, cy) pixels from the top-left.
+  auto box = [](const char* name, Transform* parent, float cx, float cy, float w, float h) {
+    return rectObject(name, parent, {0, 1}, {0, 1}, {cx, -cy}, {w, h});
+  };
+  auto image = [](Object* o, Color c) -> ui::Image& {
+    auto& img = o->addComponent<ui::Image>();
+    img.color = c;
+    return img;
+  };
+  Transform* root = &canvas->transform();
+
+  auto& fill = image(box("Fill", root, 120, 70, 200, 100), {1, 1, 1, 1});
+  fill.type = ui::ImageType::Filled;
+  fill.fillMethod = ui::FillMethod::Horizontal;
+  fill.setFillAmount(0.5f);
+
+  Object* group = box("Group", root, 120, 200, 200, 100);
+  group->addComponent<ui::CanvasGroup>().alpha = 0.5f;
+  image(box("InGroup", &group->transform(), 100, 50, 200, 100), {1, 1, 1, 1});
+
+  Object* mask = box("Mask", root, 70, 330, 100, 100);
+  mask->addComponent<ui::RectMask>();
+  image(box("Masked", &mask->transform(), 100, 50, 200, 100), {1, 1, 1, 1});
+
+  // The nested canvas comes first in the hierarchy but sorts above the red image after it.
+  Object* nested = box("Nested", root, 120, 460, 200, 100);
+  auto& nc = nested->addComponent<ui::Canvas>();
+  nc.overrideSorting = true;
+  nc.sortingOrder = 5;
+  image(box("Green", &nested->transform(), 100, 50, 200, 100), {0, 1, 0, 1});
+  image(box("Red", root, 120, 460, 200, 100), {1, 0, 0, 1});
+
+  auto text = [&](const char* name, float cy, int visible) {
+    auto& t = box(name, root, 270, cy, 540, 100)->addComponent<ui::Text>();
+    t.setText("IIIIIIIIIIII");
+    t.fontSize = 60;
+    t.alignment = ui::TextAnchor::MiddleLeft;
+    t.color = {1, 1, 1, 1};
+    t.setMaxVisibleCharacters(visible);
+  };
+  text("All", 600, -1);
+  text("Typed", 720, 4);
+
+  session_->frame();
+  Picture pic = shoot(*session_);
+  ASSERT_EQ(pic.w, 540);
+  struct Patch {
+    const char* what;
+    int x0, y0, x1, y1;
+    Vec3 expected;
+  } patches[] = {
+      {"filled half", 30, 40, 110, 100, {1, 1, 1}},      {"unfilled half", 130, 40, 210, 100, {0, 0, 0}},
+      {"group at half alpha", 40, 170, 200, 230, {0.5f, 0.5f, 0.5f}},
+      {"inside the mask", 30, 300, 110, 360, {1, 1, 1}}, {"clipped by the mask", 130, 300, 210, 360, {0, 0, 0}},
+      {"nested canvas on top", 40, 430, 200, 490, {0, 1, 0}},
+  };
+  for (const auto& p : patches) {
+    Vec3 m = pic.mean(p.x0, p.y0, p.x1, p.y1);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(m[k], p.expected[k], 0.06f) << p.what << " channel " << k;
+  }
+  auto ink = [](Vec3 c) { return c.r > 0.5f; };
+  int all = pic.count(0, 560, pic.w, 640, +ink), typed = pic.count(0, 680, pic.w, 760, +ink);
+  ASSERT_GT(all, 300);
+  EXPECT_NEAR(static_cast<double>(typed) / all, 4.0 / 12.0, 0.06) << "four of twelve letters shown";
+}
+
+
+// A sliced sprite keeps its corners at their size whatever the rect; a simple one stretches them.
+TEST_F(RenderTest, SlicedSpriteKeepsItsCornersSimpleOneStretches) {
+  Object* cam = Object::create("Camera");
+  cam->addComponent<Camera>().backgroundColor = {0, 0, 0, 1};
+  Object* canvas = Object::createWith<ui::RectTransform>("Canvas");
+  canvas->addComponent<ui::Canvas>();
+  // Left edges at x = 20; top edges at the given y; 100 px tall.
+  auto panel = [&](float top, float width, ui::ImageType type) {
+    Object* o = rectObject("Panel", &canvas->transform(), {0, 1}, {0, 1}, {20 + width / 2, -(top + 50)}, {width, 100});
+    auto& img = o->addComponent<ui::Image>();
+    img.sprite = "panel";
+    img.type = type;
+    img.border = {24, 24, 24, 24};
+  };
+  panel(20, 200, ui::ImageType::Sliced);
+  panel(140, 500, ui::ImageType::Sliced);
+  panel(260, 200, ui::ImageType::Simple);
+  panel(380, 500, ui::ImageType::Simple);
+  session_->frame();
+  Picture pic = shoot(*session_);
+  ASSERT_EQ(pic.w, 540);
+  // Largest channel difference over the 24 x 24 top-left corners of two panels.
+  auto cornerDifference = [&](int topA, int topB) {
+    float worst = 0.f;
+    for (int y = 0; y < 24; ++y)
+      for (int x = 20; x < 44; ++x) {
+        Vec3 d = glm::abs(pic.at(x, topA + y) - pic.at(x, topB + y));
+        worst = std::max({worst, d.r, d.g, d.b});
+      }
+    return worst;
+  };
+  Vec3 middle = pic.mean(100, 60, 140, 80);
+  ASSERT_GT(middle.r + middle.g + middle.b, 0.3f) << "the panel sprite is drawn";
+  EXPECT_LT(cornerDifference(20, 140), 0.03f) << "sliced corners do not depend on the width";
+  EXPECT_GT(cornerDifference(260, 380), 0.1f) << "simple images stretch their corners";
+}
+
+
+// Camera canvases draw right after their camera, in camera depth order; overlays come last, by
+// sorting order. Every square is centred, so the rings from the centre out tell the order.
+TEST_F(RenderTest, CameraCanvasesByDepthThenOverlaysBySortingOrder) {
+  auto camera = [](const char* name, float depth, ClearFlags flags) {
+    auto& c = Object::create(name)->addComponent<Camera>();
+    c.depth = depth;
+    c.clearFlags = flags;
+    c.backgroundColor = {0, 0, 0, 1};
+    return &c;
+  };
+  auto square = [](const char* name, Camera* cam, int sorting, float side, Color color) {
+    Object* canvas = Object::createWith<ui::RectTransform>(name);
+    auto& cv = canvas->addComponent<ui::Canvas>();
+    if (cam) {
+      cv.renderMode = ui::RenderMode::ScreenSpaceCamera;
+      cv.worldCamera = cam;
+    }
+    cv.sortingOrder = sorting;
+    Object* img = rectObject("Square", &canvas->transform(), {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {side, side});
+    img->addComponent<ui::Image>().color = color;
+  };
+  Camera* nearCam = camera("Near", 1, ClearFlags::DepthOnly);
+  Camera* farCam = camera("Far", 0, ClearFlags::SolidColor);
+  // Created in the opposite of the order they must draw in.
+  square("Top overlay", nullptr, 2, 20, {0, 1, 0, 1});
+  square("Lower overlay", nullptr, 1, 40, {1, 1, 1, 1});
+  square("Near canvas", nearCam, 0, 100, {1, 1, 0, 1});
+  square("Far canvas", farCam, 0, 200, {0, 0, 1, 1});
+  session_->frame();
+  Picture pic = shoot(*session_);
+  ASSERT_EQ(pic.w, 540);
+  struct Ring {
+    int offset;  // pixels right of the centre
+    Vec3 color;
+    const char* what;
+  } rings[] = {{0, {0, 1, 0}, "top overlay"},      {15, {1, 1, 1}, "lower overlay"},
+               {35, {1, 1, 0}, "near camera's canvas"}, {75, {0, 0, 1}, "far camera's canvas"},
+               {150, {0, 0, 0}, "background"}};
+  for (const auto& r : rings) {
+    Vec3 m = pic.mean(270 + r.offset - 2, 478, 270 + r.offset + 3, 483);
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(m[k], r.color[k], 0.06f) << r.what << " channel " << k;
+  }
+}
+
 }  // namespace
 

@@ -1,3 +1,4 @@
+#include "engine/core/time.hpp"
 #include "ui_fixture.hpp"
 
 namespace ui_test {
@@ -105,6 +106,68 @@ TEST_F(NavigationTest, SubmitClicksTheSelectedButtonOnly) {
   EXPECT_EQ(events->currentSelectedGameObject()->name(), "01");
   EXPECT_EQ(Selectable::allSelectables().size(), 9u);
   EXPECT_EQ(Selectable::allSelectables().front(), grid[0][0]);
+}
+
+TEST_F(NavigationTest, TintFadesOverUnscaledTimeEvenWhenPaused) {
+  Button* b = grid[0][0];
+  Image* img = b->getComponent<Image>();
+  b->colors.normalColor = Color(1, 1, 1, 1);
+  b->colors.selectedColor = Color(0, 0, 0, 1);
+  b->colors.fadeDuration = 0.1f;  // six frames of 1/60 s
+  engine_->runFrame();
+  Time::setTimeScale(0.f);  // menus fade while the game is paused
+  events->setSelectedGameObject(&b->object());
+  struct Case {
+    int frames;  // since the selection
+    float channel;
+  };
+  int ran = 0;
+  for (Case c : {Case{0, 1.f}, Case{3, 0.5f}, Case{5, 1.f / 6.f}, Case{6, 0.f}, Case{9, 0.f}}) {
+    engine_->runFrames(c.frames - ran);
+    ran = c.frames;
+    EXPECT_NEAR(img->tint().r, c.channel, 1e-4f) << c.frames << " frames";
+    EXPECT_EQ(img->tint().a, 1.f);
+  }
+  EXPECT_EQ(img->tintTarget(), b->colors.selectedColor);
+  Time::setTimeScale(1.f);
+}
+
+// Records which navigation events reach its object.
+struct NavProbe : Component, ISubmitHandler, ICancelHandler, IMoveHandler {
+  std::vector<std::string>* log = nullptr;
+  void onSubmit(BaseEventData&) override { log->push_back(object().name() + " submit"); }
+  void onCancel(BaseEventData&) override { log->push_back(object().name() + " cancel"); }
+  void onMove(AxisEventData& e) override { log->push_back(object().name() + " move " + std::to_string(static_cast<int>(e.moveDir))); }
+};
+
+TEST_F(NavigationTest, KeysSendMoveSubmitAndCancelToTheSelectedObjectOnly) {
+  std::vector<std::string> log;
+  Object* a = box("A", canvas, {0, -600}, {50, 50});
+  Object* b = box("B", canvas, {0, 600}, {50, 50});
+  for (Object* o : {a, b}) o->addComponent<NavProbe>().log = &log;
+  struct Case {
+    Object* selected;
+    Key key;
+    bool navigationOn;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {a, Key::Escape, true, {"A cancel"}},
+      {b, Key::Enter, true, {"B submit"}},
+      {b, Key::Left, true, {"B move 0"}},
+      {nullptr, Key::Escape, true, {}},
+      {a, Key::Enter, false, {}},
+  };
+  for (const Case& c : cases) {
+    log.clear();
+    events->sendNavigationEvents = c.navigationOn;
+    events->setSelectedGameObject(c.selected);
+    Input::feedKeyDown(c.key);
+    engine_->runFrame();
+    Input::feedKeyUp(c.key);
+    engine_->runFrame();
+    EXPECT_EQ(log, c.expected) << static_cast<int>(c.key) << " to " << (c.selected ? c.selected->name() : "none");
+  }
 }
 
 }  // namespace

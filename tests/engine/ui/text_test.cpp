@@ -42,6 +42,34 @@ TEST(RichTextParse, TagsBecomeStyledSpans) {
   EXPECT_EQ(parseRichText("<b>x</b>", false).spans[0].text, "<b>x</b>");
 }
 
+// Odd input never throws, and the spans always add up to the plain text.
+TEST(RichTextParse, OddInputKeepsSpansAndPlainTextInStep) {
+  struct Case {
+    const char* source;
+    const char* plain;
+  } cases[] = {
+      {"<b>open", "open"},
+      {"<size=>x", "<size=>x"},
+      {"<size=99999999999>x", "<size=99999999999>x"},
+      {"<size=-3>x", "<size=-3>x"},
+      {"<color=#ff00>x", "<color=#ff00>x"},
+      {"<", "<"},
+      {"<<b>>", "<>"},
+      {"</size>", "</size>"},
+      {"<b></b>", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) {
+    RichText r;
+    ASSERT_NO_THROW(r = parseRichText(c.source)) << c.source;
+    EXPECT_EQ(r.plain, c.plain) << c.source;
+    std::string joined;
+    for (auto& span : visibleSpans(r, -1)) joined += span.text;
+    EXPECT_EQ(joined, r.plain) << c.source;
+    EXPECT_EQ(r.charCount, static_cast<int>(r.plain.size())) << c.source;
+  }
+}
+
 TEST(RichTextParse, VisibleCountsCutSpansByCharactersNotBytes) {
   RichText r = parseRichText("Hé <b>llo</b> <color=#00ff00>wörld</color>");
   EXPECT_EQ(r.plain, "Hé llo wörld");

@@ -1,3 +1,6 @@
+#include <functional>
+#include <vector>
+
 #include "tween/ui/ui_tweens.hpp"
 
 #include "ui_fixture.hpp"
@@ -49,22 +52,84 @@ TEST_F(UiTweenTest, TypeWriterRevealsCharactersAndKeepsTheText) {
   EXPECT_EQ(text.maxVisibleCharacters(), -1);
 }
 
-TEST_F(UiTweenTest, LayoutAlphaAndScrollHelpersReachTheirEnds) {
+// Every helper drives its own property (and axis) to the end value and leaves the others alone.
+TEST_F(UiTweenTest, EachHelperReachesItsEndOnItsOwnProperty) {
+  using Values = std::vector<float>;
+  struct Parts {
+    RectTransform* rect;
+    CanvasGroup* group;
+    Image* image;
+    Text* text;
+    ScrollRect* scroll;
+  };
+  auto layout = [](Vec2 (RectTransform::*get)() const) {
+    return [get](const Parts& p) {
+      Vec2 v = (p.rect->*get)();
+      return Values{v.x, v.y};
+    };
+  };
+  auto pos = layout(&RectTransform::anchoredPosition);
+  auto piv = layout(&RectTransform::pivot);
+  auto size = layout(&RectTransform::sizeDelta);
+  auto rgba = [](const Color& c) { return Values{c.r, c.g, c.b, c.a}; };
+  auto scrollPos = [](const Parts& p) {
+    return Values{p.scroll->horizontalNormalizedPosition(), p.scroll->verticalNormalizedPosition()};
+  };
+  struct Case {
+    const char* name;
+    std::function<void(const Parts&)> start;
+    std::function<Values(const Parts&)> read;
+    Values expected;
+  };
+  const float d = 0.1f;
+  const Case cases[] = {
+      {"anchorPos", [&](const Parts& p) { tween::anchorPos(*p.rect, {50, -20}, d); }, pos, {50, -20}},
+      {"anchorPosX", [&](const Parts& p) { tween::anchorPosX(*p.rect, 30, d); }, pos, {30, 0}},
+      {"anchorPosY", [&](const Parts& p) { tween::anchorPosY(*p.rect, -40, d); }, pos, {0, -40}},
+      {"pivot", [&](const Parts& p) { tween::pivot(*p.rect, {0, 1}, d); }, piv, {0, 1}},
+      {"pivotX", [&](const Parts& p) { tween::pivotX(*p.rect, 0.25f, d); }, piv, {0.25f, 0.5f}},
+      {"pivotY", [&](const Parts& p) { tween::pivotY(*p.rect, 1, d); }, piv, {0.5f, 1}},
+      {"sizeDelta", [&](const Parts& p) { tween::sizeDelta(*p.rect, {300, 200}, d); }, size, {300, 200}},
+      {"sizeDeltaX", [&](const Parts& p) { tween::sizeDeltaX(*p.rect, 300, d); }, size, {300, 100}},
+      {"sizeDeltaY", [&](const Parts& p) { tween::sizeDeltaY(*p.rect, 250, d); }, size, {100, 250}},
+      {"fade group", [&](const Parts& p) { tween::fade(*p.group, 0, d); },
+       [](const Parts& p) { return Values{p.group->alpha}; }, {0}},
+      {"fade image", [&](const Parts& p) { tween::fade(*p.image, 0.25f, d); },
+       [&](const Parts& p) { return rgba(p.image->color); }, {1, 1, 1, 0.25f}},
+      {"fade text", [&](const Parts& p) { tween::fade(*p.text, 0.5f, d); },
+       [&](const Parts& p) { return rgba(p.text->color); }, {0, 0, 0, 0.5f}},
+      {"colour", [&](const Parts& p) { tween::color(*p.image, Color(1, 0, 0, 0.5f), d); },
+       [&](const Parts& p) { return rgba(p.image->color); }, {1, 0, 0, 0.5f}},
+      {"horizontal scroll", [&](const Parts& p) { tween::horizontalNormalizedPos(*p.scroll, 1, d); }, scrollPos,
+       {1, 1}},
+      {"vertical scroll", [&](const Parts& p) { tween::verticalNormalizedPos(*p.scroll, 0.25f, d); }, scrollPos,
+       {0, 0.25f}},
+      {"both scrolls", [&](const Parts& p) { tween::normalizedPos(*p.scroll, {0.5f, 0.5f}, d); }, scrollPos,
+       {0.5f, 0.5f}},
+  };
+  for (const Case& c : cases) {
+    Object* o = box(c.name, canvas, {0, 0}, {100, 100});
+    Object* label = makeRect("Label", o, Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), {0, 0}, {100, 100});
+    Parts p{&rt(o), &o->addComponent<CanvasGroup>(), o->getComponent<Image>(), &label->addComponent<Text>(),
+            nullptr};
+    p.text->color = Color(0, 0, 0, 1);
+    Object* view = makeRect("View", o, Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), {0, 0}, {400, 400});
+    Object* content = makeRect("Content", view, {0, 1}, {0, 1}, {0, 1}, {0, 0}, {1200, 1200});
+    p.scroll = &view->addComponent<ScrollRect>();
+    p.scroll->content = content;
+    p.scroll->setNormalizedPosition({0, 1});
+    c.start(p);
+    engine_->runFrames(10);
+    Values got = c.read(p);
+    ASSERT_EQ(got.size(), c.expected.size()) << c.name;
+    for (size_t i = 0; i < got.size(); ++i) EXPECT_NEAR(got[i], c.expected[i], 1e-4f) << c.name << " [" << i << "]";
+    o->destroy();
+    engine_->runFrame();
+  }
+}
+
+TEST_F(UiTweenTest, DestroyingTheObjectStopsItsTweens) {
   Object* o = box("Panel", canvas, {0, 0}, {100, 100});
-  auto& group = o->addComponent<CanvasGroup>();
-  auto* img = o->getComponent<Image>();
-  tween::anchorPos(rt(o), {50, -20}, 0.1f);
-  tween::sizeDeltaX(rt(o), 300.f, 0.1f);
-  tween::pivotY(rt(o), 1.f, 0.1f);
-  tween::fade(group, 0.f, 0.1f);
-  tween::color(*img, Color(1, 0, 0, 0.5f), 0.1f);
-  engine_->runFrames(10);
-  EXPECT_EQ(rt(o).anchoredPosition(), Vec2(50, -20));
-  EXPECT_EQ(rt(o).sizeDelta(), Vec2(300, 100));
-  EXPECT_EQ(rt(o).pivot(), Vec2(0.5f, 1.f));
-  EXPECT_FLOAT_EQ(group.alpha, 0.f);
-  EXPECT_EQ(img->color, Color(1, 0, 0, 0.5f));
-  // Destroying the object stops its tweens without touching it.
   RectTransform* r = &rt(o);
   tween::anchorPosX(*r, 500.f, 1.f);
   engine_->runFrame();

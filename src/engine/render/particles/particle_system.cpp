@@ -252,24 +252,19 @@ void registerParticleTypes() {
     r("angle", p.shapeAngle);
     r("radius", p.shapeRadius);
     r("boxSize", p.boxSize);
-    if (r.has("colorOverLife")) {
-      p.colorOverLife.clear();
-      for (auto& k : r.array("colorOverLife")) {
-        ColorKey key;
-        k("t", key.t);
-        k("color", key.color);
-        p.colorOverLife.push_back(key);
+    // Over-life curves: [{"t": 0..1, <field>: value}, ...]; a given list replaces the default.
+    auto curve = [&]<class Key, class V>(const char* key, std::vector<Key>& out, V Key::*value, const char* field) {
+      if (!r.has(key)) return;
+      out.clear();
+      for (auto& k : r.array(key)) {
+        Key entry;
+        k("t", entry.t);
+        k(field, entry.*value);
+        out.push_back(entry);
       }
-    }
-    if (r.has("sizeOverLife")) {
-      p.sizeOverLife.clear();
-      for (auto& k : r.array("sizeOverLife")) {
-        FloatKey key;
-        k("t", key.t);
-        k("value", key.value);
-        p.sizeOverLife.push_back(key);
-      }
-    }
+    };
+    curve("colorOverLife", p.colorOverLife, &ColorKey::color, "color");
+    curve("sizeOverLife", p.sizeOverLife, &FloatKey::value, "value");
     std::string blend;
     r("blend", blend);
     if (blend == "additive") p.blend = ParticleBlend::Additive;
