@@ -131,6 +131,26 @@ TEST_F(ControlsTest, ToggleGroupTurnsItsFirstToggleOnWhenEnabled) {
   EXPECT_FALSE(b.isOn());
 }
 
+TEST_F(ControlsTest, DestroyingTheToggleThatIsOnHandsTheGroupToTheFirstLeft) {
+  Object* g = Object::createWith<RectTransform>("Group", &canvas->transform());
+  auto& group = g->addComponent<CustomToggleGroup>();
+  std::vector<CustomToggle*> t;
+  for (int i = 0; i < 3; ++i) {
+    auto& toggle = Object::createWith<RectTransform>(tagged("T", i), &g->transform())->addComponent<CustomToggle>();
+    toggle.setGroup(&group);
+    t.push_back(&toggle);
+  }
+  t[2]->setIsOn(true);
+  t[2]->object().destroy();
+  engine_->runFrame();
+  EXPECT_EQ(group.Toggles().size(), 2u);
+  EXPECT_EQ(group.ActiveToggles(), (std::vector<CustomToggle*>{t[0]}));
+  // The group and its members going together leave nothing behind to call.
+  g->destroy();
+  engine_->runFrame();
+  EXPECT_EQ(canvas->transform().childCount(), 0u);
+}
+
 TEST_F(ControlsTest, SliderValueArithmetic) {
   struct Case {
     float min, max;

@@ -26,7 +26,8 @@ void UiEvent::invoke() {
   listeners_.invoke();
 }
 
-bool invokeEntry(UiEventEntry& e, const OpArg& fallback) {
+namespace {
+bool invokeEntryUnguarded(UiEventEntry& e, const OpArg& fallback) {
   // Entries made by code are bound on first use; file entries are bound when their control wakes.
   if (!e.bound) {
     if (e.target) e.targetRef = e.target;
@@ -61,6 +62,20 @@ bool invokeEntry(UiEventEntry& e, const OpArg& fallback) {
   }
   if (reg.sendMessage(*target, e.operation, arg) > 0) return true;
   log::warning("[UiEvent] No component of '" + target->name() + "' has operation '" + e.operation + "'");
+  return false;
+}
+}  // namespace
+
+// An entry whose argument is of the wrong kind, or whose operation throws, is logged; the other
+// entries and the listeners of the event still run.
+bool invokeEntry(UiEventEntry& e, const OpArg& fallback) {
+  try {
+    return invokeEntryUnguarded(e, fallback);
+  } catch (const std::exception& ex) {
+    log::error("[UiEvent] '" + e.operation + "' failed: " + ex.what());
+  } catch (...) {
+    log::error("[UiEvent] '" + e.operation + "' failed with an unknown exception");
+  }
   return false;
 }
 

@@ -38,7 +38,8 @@ class UiEvent {
   size_t listenerCount() const { return listeners_.size(); }
 
   // Entries first, in order, then listeners. An entry whose target is gone or lacks the operation is
-  // skipped with a warning.
+  // skipped with a warning; one whose argument is of another kind, or whose operation throws, is logged
+  // as an error. Either way the rest still run.
   void invoke();
   // Turns the read target pointers into weak references (after the file's references are resolved).
   void bind();

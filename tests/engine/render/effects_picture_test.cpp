@@ -1,6 +1,5 @@
 // The game's effects drawn: each one covers a fair part of the frame around where it plays, in its
-// own colours, and is gone again once it has finished. BULWARK_KEEP_PICTURE=DIR keeps the frames.
-#include <stb_image.h>
+// own colours, and is gone again once it has finished.
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include <string>
 
 #include "effect_templates.hpp"
+#include "picture.hpp"
 #include "engine/core/camera.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/instantiate.hpp"
@@ -31,15 +31,6 @@ using namespace engine::render;
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Frame {
-  int w = 0, h = 0;
-  std::vector<uint8_t> px;
-  Vec3 at(int x, int y) const {
-    const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-    return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f};
-  }
-};
 
 enum class Tint { Any, Red, Warm, Cool };
 
@@ -100,18 +91,7 @@ class EffectsPictureTest : public ::testing::TestWithParam<Case> {
     fs::remove_all(root_);
   }
 
-  Frame shoot(const std::string& tag) {
-    const char* keep = std::getenv("BULWARK_KEEP_PICTURE");
-    fs::path file = keep && *keep && fs::is_directory(keep) ? fs::path(keep) / (tag + ".png") : root_ / "shot.png";
-    std::string error;
-    EXPECT_TRUE(session_->frame(std::nullopt, file, &error)) << error;
-    Frame f;
-    int n = 0;
-    unsigned char* data = stbi_load(file.string().c_str(), &f.w, &f.h, &n, 4);
-    if (data) f.px.assign(data, data + static_cast<size_t>(f.w) * f.h * 4);
-    stbi_image_free(data);
-    return f;
-  }
+  Picture shoot(const std::string& tag) { return shootPicture(*session_, tag); }
 
   fs::path root_;
   std::unique_ptr<Engine> engine_;
@@ -132,7 +112,7 @@ bool leans(Tint t, Vec3 p) {
 TEST_P(EffectsPictureTest, ShowsInItsColoursAroundWhereItPlaysAndClearsAway) {
   const Case& c = GetParam();
   session_->frame();
-  Frame before = shoot(std::string(c.name) + "_0_before");
+  Picture before = shoot(std::string(c.name) + "_0_before");
   ASSERT_EQ(before.w, 540);
 
   Object* fx = instantiate(std::string("templates/") + c.name);
@@ -140,7 +120,7 @@ TEST_P(EffectsPictureTest, ShowsInItsColoursAroundWhereItPlaysAndClearsAway) {
   fx->transform().setPosition({0, 1, 0});
   fx->transform().setRotation(math::euler(c.euler));
   for (int i = 1; i < c.peakFrame; ++i) session_->frame();
-  Frame peak = shoot(std::string(c.name) + "_1_peak");
+  Picture peak = shoot(std::string(c.name) + "_1_peak");
 
   int changed = 0, leaning = 0, nearCentre = 0;
   std::set<int> hues;
@@ -171,7 +151,7 @@ TEST_P(EffectsPictureTest, ShowsInItsColoursAroundWhereItPlaysAndClearsAway) {
   auto systems = fx->getComponentsInChildren<ParticleSystem>();
   for (int i = c.peakFrame; i < c.doneFrame; ++i)
     for (auto* ps : systems) ps->simulate(static_cast<float>(Time::step()));
-  Frame after = shoot(std::string(c.name) + "_2_after");
+  Picture after = shoot(std::string(c.name) + "_2_after");
   int left = 0;
   for (int y = 0; y < after.h; ++y)
     for (int x = 0; x < after.w; ++x) {

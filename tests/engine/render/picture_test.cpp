@@ -1,6 +1,5 @@
 // The rendered picture: lit faces, a shadow, text and a half-transparent panel where they belong.
 #include <epoxy/gl.h>
-#include <stb_image.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,34 +10,13 @@
 #include "engine/core/transform.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
+#include "picture.hpp"
 #include "render_fixture.hpp"
 
 using namespace engine;
 using namespace engine::render;
 
 namespace {
-
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<uint8_t> px;
-  Vec3 at(int x, int y) const {
-    const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
-    return {p[0] / 255.f, p[1] / 255.f, p[2] / 255.f};
-  }
-  // Mean colour of a box of pixels.
-  Vec3 mean(int x0, int y0, int x1, int y1) const {
-    Vec3 s{0.f};
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) s += at(x, y);
-    return s / static_cast<float>((x1 - x0) * (y1 - y0));
-  }
-  int count(int x0, int y0, int x1, int y1, bool (*pred)(Vec3)) const {
-    int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += pred(at(x, y));
-    return n;
-  }
-};
 
 Object* meshObject(const char* name, Shape shape, Vec3 pos, Vec3 scale, Color color) {
   Object* o = Object::create(name);
@@ -85,16 +63,7 @@ TEST_F(RenderTest, SceneTextAndPanelLandWhereTheyShould) {
   text.color = {1, 1, 0.2f, 1};
 
   for (int i = 0; i < 3; ++i) session_->frame();
-  auto file = std::filesystem::temp_directory_path() / "bulwark_picture_test.png";
-  std::string error;
-  ASSERT_TRUE(session_->frame(std::nullopt, file, &error)) << error;
-  Picture pic;
-  int n = 0;
-  unsigned char* data = stbi_load(file.string().c_str(), &pic.w, &pic.h, &n, 4);
-  ASSERT_NE(data, nullptr);
-  pic.px.assign(data, data + pic.w * pic.h * 4);
-  stbi_image_free(data);
-  if (!std::getenv("BULWARK_KEEP_PICTURE")) std::filesystem::remove(file);  // keep it to look at
+  Picture pic = shootPicture(*session_, "sandbox_like");
   ASSERT_EQ(pic.w, 540);
   ASSERT_EQ(pic.h, 960);
   EXPECT_LE(session_->renderer().stats().drawCalls, 8) << "instanced meshes and batched UI";
@@ -129,17 +98,9 @@ TEST_F(RenderTest, SceneTextAndPanelLandWhereTheyShould) {
   EXPECT_EQ(pic.count(480, 30, 540, 130, yellow), 0);
 }
 
+// Named after the running test, so kept pictures don't overwrite each other.
 Picture shoot(DesktopSession& session) {
-  auto file = std::filesystem::temp_directory_path() / "bulwark_picture_test2.png";
-  std::string error;
-  EXPECT_TRUE(session.frame(std::nullopt, file, &error)) << error;
-  Picture pic;
-  int n = 0;
-  unsigned char* data = stbi_load(file.string().c_str(), &pic.w, &pic.h, &n, 4);
-  if (data) pic.px.assign(data, data + pic.w * pic.h * 4);
-  stbi_image_free(data);
-  std::filesystem::remove(file);
-  return pic;
+  return shootPicture(session, ::testing::UnitTest::GetInstance()->current_test_info()->name());
 }
 
 // A perspective camera clears to red; a later (higher depth) orthographic camera clears depth only and

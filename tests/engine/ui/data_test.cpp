@@ -1,3 +1,4 @@
+#include <functional>
 #include <fstream>
 
 #include "engine/core/assets.hpp"
@@ -45,6 +46,59 @@ TEST_F(UiTest, EventEntryWithAMissingTargetWarns) {
   capture.clear();
   b.press();
   EXPECT_TRUE(capture.contains(LogLevel::Warning, "missing or destroyed"));
+}
+
+// Entries carry no argument, an integer, a float, a text or a boolean; a wrong kind is refused.
+TEST_F(UiTest, EventEntriesPassEachArgumentKind) {
+  struct Case {
+    const char* component;
+    const char* op;
+    OpArg arg;
+    bool handled;
+    std::function<bool(Object* target)> effect;
+  };
+  auto text = [](Object* t) { return t->getComponent<Text>(); };
+  const Case cases[] = {
+      {"Button", "press", {}, true, [](Object*) { return true; }},
+      {"Text", "setMaxVisibleCharacters", 3, true, [&](Object* t) { return text(t)->maxVisibleCharacters() == 3; }},
+      {"CanvasGroup", "setAlpha", 0.25f, true, [](Object* t) { return t->getComponent<CanvasGroup>()->alpha == 0.25f; }},
+      {"Text", "setText", std::string("Hi"), true, [&](Object* t) { return text(t)->text() == "Hi"; }},
+      {"Selectable", "setInteractable", false, true,
+       [](Object* t) { return !t->getComponent<Button>()->interactable(); }},
+      {"", "setActive", false, true, [](Object* t) { return !t->activeSelf(); }},
+      {"", "setActive", 1, false, [](Object* t) { return t->activeSelf(); }},
+      {"Text", "setText", 5, false, [&](Object* t) { return text(t)->text() == "Start"; }},
+  };
+  for (const Case& c : cases) {
+    Object* target = makeRect("Target", canvas, Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), {0, 0}, {100, 100});
+    target->addComponent<Text>().setText("Start");
+    target->addComponent<CanvasGroup>();
+    target->addComponent<Button>();
+    UiEventEntry entry;
+    entry.target = target;
+    entry.component = c.component;
+    entry.operation = c.op;
+    entry.argument = c.arg;
+    LogCapture capture;
+    EXPECT_EQ(invokeEntry(entry), c.handled) << c.op;
+    EXPECT_EQ(capture.count(LogLevel::Warning) + capture.count(LogLevel::Error) == 0, c.handled) << c.op;
+    EXPECT_TRUE(c.effect(target)) << c.op;
+    target->destroy();
+    engine_->runFrame();
+  }
+  // A bad entry does not stop the entries after it, nor the listeners.
+  Object* label = makeRect("Label", canvas, Vec2(0.5f), Vec2(0.5f), Vec2(0.5f), {0, 0}, {100, 100});
+  label->addComponent<Text>();
+  UiEvent event;
+  event.entries.push_back({label, {}, false, "Text", "setText", 5});
+  event.entries.push_back({label, {}, false, "Text", "setText", std::string("After")});
+  int heard = 0;
+  event.addListener([&] { ++heard; });
+  LogCapture capture;
+  event.invoke();
+  EXPECT_EQ(capture.count(LogLevel::Error), 1u);
+  EXPECT_EQ(label->getComponent<Text>()->text(), "After");
+  EXPECT_EQ(heard, 1);
 }
 
 TEST_F(UiTest, ScrollViewNormalisedPositionsAndElasticReturn) {
