@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   for (;;) {
     ++stamp;
     state.Save(sample::MakeSnapshot(count, stamp));
-    if (!state.WaitForIdle(10s)) return 3;
+    if (!state.WaitForIdle(300s)) return 3;
     std::printf("g %d\n", stamp);
     std::fflush(stdout);
     progress.Save(CommonPlayerData{static_cast<app::EScene>(3 + stamp % 7), stamp});

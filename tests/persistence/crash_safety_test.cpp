@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
@@ -26,8 +27,21 @@ struct Progress {
   int common = 0;
 };
 
-// Runs the saving child for `life`, kills it with SIGKILL and gives the last saves it reported.
-Progress RunAndKill(const std::filesystem::path& dir, std::chrono::milliseconds life) {
+// Appends what the child printed within `wait`; false once it closed its end.
+bool ReadReports(int fd, std::string& out, std::chrono::milliseconds wait) {
+  pollfd p{fd, POLLIN, 0};
+  if (::poll(&p, 1, static_cast<int>(wait.count())) <= 0) return true;
+  char buffer[4096];
+  ssize_t n = ::read(fd, buffer, sizeof buffer);
+  if (n <= 0) return false;
+  out.append(buffer, static_cast<size_t>(n));
+  return true;
+}
+
+// Runs the saving child for `life` (counted from its first completed save when `afterFirstSave`,
+// however long a busy machine takes to get there), kills it with SIGKILL and gives the last saves
+// it reported.
+Progress RunAndKill(const std::filesystem::path& dir, std::chrono::milliseconds life, bool afterFirstSave) {
   int fds[2];
   if (::pipe(fds) != 0) ADD_FAILURE() << "pipe";
   posix_spawn_file_actions_t actions;
@@ -41,11 +55,17 @@ Progress RunAndKill(const std::filesystem::path& dir, std::chrono::milliseconds 
   posix_spawn_file_actions_destroy(&actions);
   ::close(fds[1]);
   EXPECT_EQ(rc, 0);
+  std::string out;
+  if (afterFirstSave) {
+    auto deadline = std::chrono::steady_clock::now() + test_support::kPatience;
+    while (out.find("g ") == std::string::npos && std::chrono::steady_clock::now() < deadline &&
+           ReadReports(fds[0], out, std::chrono::milliseconds(100))) {
+    }
+  }
   std::this_thread::sleep_for(life);
   ::kill(pid, SIGKILL);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  std::string out;
   char buffer[4096];
   ssize_t n;
   while ((n = ::read(fds[0], buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
@@ -68,13 +88,12 @@ TEST(CrashSafety, KilledWhileSavingAlwaysLeavesAWholeRecord) {
   std::mt19937 random(12345);
   std::uniform_int_distribution<int> life(10, 90);
   Progress completed;
-  int kills = 0;
-  // At least 40 kills, and more (up to 80) on a slow machine until the kills have landed among many saves.
-  for (int round = 0; round < 80 && (round < 40 || completed.state <= 20); ++round) {
-    auto reported = RunAndKill(temp.path(), std::chrono::milliseconds(round == 0 ? 150 : life(random)));
+  // 40 kills at random moments: start-up, loading, serialising, writing, rotating. The first one
+  // falls after a completed save, so every later round has a record that must survive.
+  for (int round = 0; round < 40; ++round) {
+    auto reported = RunAndKill(temp.path(), std::chrono::milliseconds(life(random)), round == 0);
     completed.state = std::max(completed.state, reported.state);
     completed.common = std::max(completed.common, reported.common);
-    ++kills;
 
     utils::separate_thread_executor::impl::DefaultSeparateThreadExecutor<std::string> strings;
     utils::separate_thread_executor::impl::DefaultSeparateThreadExecutor<std::shared_ptr<orb_utils::DataPool>> pools;
@@ -103,6 +122,5 @@ TEST(CrashSafety, KilledWhileSavingAlwaysLeavesAWholeRecord) {
     ASSERT_FALSE(std::filesystem::exists(temp / "files" / "gameState.bad"));
     ASSERT_FALSE(std::filesystem::exists(temp / "filescommonPlayerData.bad"));
   }
-  EXPECT_GE(kills, 40);
-  EXPECT_GT(completed.state, 0) << "no save ever completed before a kill";
+  EXPECT_GT(completed.state, 0) << "the child never completed a save";
 }

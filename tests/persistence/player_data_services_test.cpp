@@ -50,7 +50,7 @@ struct Services {
     settings = std::make_shared<Settings>(std::make_shared<LocalStorageDao<PlayerSettings>>("playerSettings", files));
     manager = std::make_shared<Manager>(gameState, playerData);
   }
-  void Settle() { ASSERT_TRUE(threaded->WaitForIdle(5s)); }
+  void Settle() { ASSERT_TRUE(threaded->WaitForIdle(test_support::kPatience)); }
 
   std::filesystem::path files;
   std::shared_ptr<StorageExecutors> executors = std::make_shared<StorageExecutors>();
@@ -184,7 +184,7 @@ TEST_F(PlayerDataTest, ChangingTheSnapshotRightAfterSaveDoesNotReachTheWrite) {
   next.SaveState.clear();
   next.SaveState.resize(3);
   strings.OpenAll();
-  ASSERT_TRUE(dao->WaitForIdle(5s));
+  ASSERT_TRUE(dao->WaitForIdle(test_support::kPatience));
   EXPECT_EQ(ReadFile(temp / "gameState"), Encoded(first));
   EXPECT_EQ(service.GetData().SaveState.size(), 3u);
   EXPECT_EQ(&service.GetData(), &next);  // no copy once the writer let go

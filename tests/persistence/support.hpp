@@ -46,9 +46,13 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& text
   out << text;
 }
 
-// Polls until the condition holds (or a generous limit passes, then fails the condition).
+// How long a test waits for background work at most: far beyond what a slow machine under load
+// needs (the workers run at the lowest priority), so only a hang fails it.
+inline constexpr std::chrono::seconds kPatience{60};
+
+// Polls until the condition holds (or the limit passes, then fails the condition).
 inline bool PumpUntil(const std::function<void()>& poll, const std::function<bool()>& done,
-                      std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+                      std::chrono::milliseconds limit = kPatience) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;

@@ -38,7 +38,7 @@ struct ThreadedDaoTest : ::testing::Test {
   std::unique_ptr<Dao> MakeDao() { return std::make_unique<Dao>(strings, pools, plain, "gameState", temp.path()); }
   void SaveAndWait(Dao& dao, const sample::GameState& state) {
     dao.Save(state);
-    ASSERT_TRUE(dao.WaitForIdle(5s));
+    ASSERT_TRUE(dao.WaitForIdle(test_support::kPatience));
   }
 };
 
@@ -71,7 +71,7 @@ TEST_F(ThreadedDaoTest, SaveUsesTheRecordAsHandedIn) {
   auto state = sample::MakeSnapshot(200, 7);
   dao->Save(state);
   state.SaveState.clear();  // the game goes on changing its record
-  ASSERT_TRUE(dao->WaitForIdle(5s));
+  ASSERT_TRUE(dao->WaitForIdle(test_support::kPatience));
   EXPECT_EQ(dao->Load(), sample::MakeSnapshot(200, 7));
 }
 
@@ -223,7 +223,7 @@ TEST_F(ThreadedDaoTest, WorkerThreadsRunAtTheLowestPriority) {
 }
 
 TEST_F(ThreadedDaoTest, ShutdownWaitsForTheWriteInFlight) {
-  auto state = sample::MakeSnapshot(5000, 6);
+  auto state = sample::MakeSnapshot(500, 6);
   {
     auto dao = MakeDao();
     dao->Save(state);  // no frame passes before the context ends

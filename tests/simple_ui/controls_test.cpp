@@ -209,6 +209,46 @@ TEST_F(ControlsTest, SliderFillMovesAndKeysStepAlongItsAxis) {
   EXPECT_EQ(s.findSelectableOnRight(), nullptr);  // horizontal automatic: moves along the axis change the value
 }
 
+// With its layouts, a slider turned to another direction stays where it is while its insides are
+// mirrored or transposed, all the way down.
+TEST_F(ControlsTest, SliderDirectionFlipsItsLayoutInPlace) {
+  struct Case {
+    DirectionSlider direction;
+    bool includeLayouts;
+    Vec2 size, areaPadding, fillMin, fillMax, glowMin, glowMax;
+  };
+  const Case cases[] = {
+      {DirectionSlider::LeftToRight, true, {400, 40}, {-20, 0}, {0, 0}, {0.25f, 1}, {0, 0}, {0, 1}},
+      {DirectionSlider::RightToLeft, true, {400, 40}, {-20, 0}, {0.75f, 0}, {1, 1}, {1, 0}, {1, 1}},
+      {DirectionSlider::BottomToTop, true, {40, 400}, {0, -20}, {0, 0}, {1, 0.25f}, {0, 0}, {1, 0}},
+      {DirectionSlider::TopToBottom, true, {40, 400}, {0, -20}, {0, 0.75f}, {1, 1}, {0, 1}, {1, 1}},
+      {DirectionSlider::BottomToTop, false, {400, 40}, {-20, 0}, {0, 0}, {1, 0.25f}, {0, 0}, {0, 1}},
+  };
+  for (const Case& c : cases) {
+    Object* so = box("Slider", canvas, {100, 50}, {400, 40});
+    auto& s = so->addComponent<CustomSlider>();
+    Object* area = Object::createWith<RectTransform>("FillArea", &so->transform());
+    rectOf(*area)->stretchToParent();
+    rectOf(*area)->setSizeDelta({-20, 0});
+    Object* fill = Object::createWith<RectTransform>("Fill", &area->transform());
+    Object* glow = Object::createWith<RectTransform>("Glow", &fill->transform());
+    rectOf(*glow)->setAnchors({0, 0}, {0, 1});  // pinned to the fill's left edge
+    s.setFillRect(fill);
+    s.setValue(0.25f);
+    s.SetDirection(c.direction, c.includeLayouts);
+    const auto tag = ::testing::Message() << static_cast<int>(c.direction) << (c.includeLayouts ? " with layouts" : "");
+    EXPECT_EQ(rectOf(*so)->anchoredPosition(), Vec2(100, 50)) << tag;
+    EXPECT_EQ(rectOf(*so)->sizeDelta(), c.size) << tag;
+    EXPECT_EQ(rectOf(*area)->sizeDelta(), c.areaPadding) << tag;
+    EXPECT_EQ(rectOf(*fill)->anchorMin(), c.fillMin) << tag;
+    EXPECT_EQ(rectOf(*fill)->anchorMax(), c.fillMax) << tag;
+    EXPECT_EQ(rectOf(*glow)->anchorMin(), c.glowMin) << tag;
+    EXPECT_EQ(rectOf(*glow)->anchorMax(), c.glowMax) << tag;
+    so->destroy();
+    engine_->runFrame();
+  }
+}
+
 TEST_F(ControlsTest, SliderDragMapsThePointerToTheValue) {
   Object* so = box("Slider", canvas, {0, 0}, {400, 40});
   auto& s = so->addComponent<CustomSlider>();

@@ -49,13 +49,8 @@ class MapperTest : public SuiTest {
     SuiTest::SetUp();
     Transform* parent = &canvas->transform();
     auto& ctx = context([parent](di::Container& c) {
-      di::installSignalBus(c);
-      SimpleUiInstaller(EWindowLayer::Local).install(c);
+      installTwoWindowLayer(c, parent);
       c.bindInterfacesAndSelfTo<UiMapperManager>().asSingle().nonLazy().withArguments(EWindowLayer::Local);
-      UiBindExtensions::BindUiView<TestController<1>, TestView<1>>(c, "ui/test/View1", parent, false);
-      UiBindExtensions::BindUiView<TestController<2>, TestView<2>>(c, "ui/test/View2", parent, false);
-      c.bindInterfacesAndSelfTo<W1>().asSingle();
-      c.bindInterfacesAndSelfTo<W2>().asSingle();
     });
     bus = ctx.container().resolve<di::SignalBus>();
     mapper = ctx.container().resolve<UiMapperManager>();

@@ -19,14 +19,7 @@ class SelectableMapperTest : public SuiTest {
   void SetUp() override {
     SuiTest::SetUp();
     Transform* parent = &canvas->transform();
-    ctx = &context([parent](di::Container& c) {
-      di::installSignalBus(c);
-      SimpleUiInstaller(EWindowLayer::Local).install(c);
-      UiBindExtensions::BindUiView<TestController<1>, TestView<1>>(c, "ui/test/View1", parent, false);
-      UiBindExtensions::BindUiView<TestController<2>, TestView<2>>(c, "ui/test/View2", parent, false);
-      c.bindInterfacesAndSelfTo<W1>().asSingle();
-      c.bindInterfacesAndSelfTo<W2>().asSingle();
-    });
+    ctx = &context([parent](di::Container& c) { installTwoWindowLayer(c, parent); });
     bus = ctx->container().resolve<di::SignalBus>();
     mapper = ctx->container().resolve<UiSelectableMapperManager>();
     a = &box("A", canvas, {0, 0}, {100, 100})->addComponent<CustomSelectable>();

@@ -18,6 +18,8 @@
 #include "simple_ui/abstracts/ui_controller.hpp"
 #include "simple_ui/abstracts/window.hpp"
 #include "simple_ui/register.hpp"
+#include "simple_ui/simple_ui_installer.hpp"
+#include "simple_ui/ui_bind_extensions.hpp"
 #include "tween/tween.hpp"
 
 namespace sui_test {
@@ -152,5 +154,15 @@ class SuiTest : public ::testing::Test {
   Object* canvas = nullptr;
   EventSystem* events = nullptr;
 };
+
+// A Local layer (signal bus, installer) with the windows TestWindow<1> and <2> and their views under `parent`.
+inline void installTwoWindowLayer(di::Container& c, Transform* parent) {
+  di::installSignalBus(c);
+  SimpleUiInstaller(EWindowLayer::Local).install(c);
+  UiBindExtensions::BindUiView<TestController<1>, TestView<1>>(c, "ui/test/View1", parent, false);
+  UiBindExtensions::BindUiView<TestController<2>, TestView<2>>(c, "ui/test/View2", parent, false);
+  c.bindInterfacesAndSelfTo<TestWindow<1>>().asSingle();
+  c.bindInterfacesAndSelfTo<TestWindow<2>>().asSingle();
+}
 
 }  // namespace sui_test

@@ -10,6 +10,15 @@
 
 namespace engine {
 
+namespace {
+// "templates/Enemy", "templates/Enemy.json" and "templates//Enemy" are one file, cached once.
+std::string cacheKey(std::string_view path) {
+  std::filesystem::path p = std::filesystem::path(std::string(path)).lexically_normal();
+  if (p.extension() == ".json") p.replace_extension();
+  return p.generic_string();
+}
+}  // namespace
+
 std::filesystem::path AssetStore::resolve(std::string_view path, std::string_view extension) const {
   std::filesystem::path rel{std::string(path)};
   if (path.empty() || rel.is_absolute()) throw LoadError("[AssetStore] Bad asset path: '" + std::string(path) + "'");
@@ -29,7 +38,8 @@ bool AssetStore::exists(std::string_view path, std::string_view extension) const
 }
 
 std::shared_ptr<const JsonValue> AssetStore::loadJson(std::string_view path) {
-  if (auto it = json_.find(path); it != json_.end()) return it->second;
+  std::string key = cacheKey(path);
+  if (auto it = json_.find(key); it != json_.end()) return it->second;
   auto file = resolve(path);
   std::ifstream in(file, std::ios::binary);
   if (!in) throw LoadError(file.string() + ": can't open the file");
@@ -41,12 +51,13 @@ std::shared_ptr<const JsonValue> AssetStore::loadJson(std::string_view path) {
   } catch (const nlohmann::json::parse_error& e) {
     throw LoadError(file.string() + ": broken JSON: " + e.what());
   }
-  json_[std::string(path)] = value;
+  json_[key] = value;
   return value;
 }
 
 std::shared_ptr<Asset> AssetStore::loadErased(std::string_view path, const std::type_info& type) {
-  if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+  std::string key = cacheKey(path);
+  if (auto it = cache_.find(key); it != cache_.end()) return it->second;
   if (type == typeid(TemplateAsset)) return loadTemplate(path);
   auto doc = loadJson(path);
   auto& reg = ComponentRegistry::instance();
@@ -69,12 +80,13 @@ std::shared_ptr<Asset> AssetStore::loadErased(std::string_view path, const std::
   if (kind->read) kind->read(*asset, r);
   for (auto& f : ctx.fixups) f();  // assets hold no object refs, but keep the contract
   asset->path_ = std::string(path);
-  cache_[std::string(path)] = asset;
+  cache_[key] = asset;
   return asset;
 }
 
 std::shared_ptr<TemplateAsset> AssetStore::loadTemplate(std::string_view path) {
-  if (auto it = cache_.find(path); it != cache_.end()) {
+  std::string key = cacheKey(path);
+  if (auto it = cache_.find(key); it != cache_.end()) {
     auto t = std::dynamic_pointer_cast<TemplateAsset>(it->second);
     if (!t) throw LoadError(resolve(path).string() + ": not a template");
     return t;
@@ -87,7 +99,7 @@ std::shared_ptr<TemplateAsset> AssetStore::loadTemplate(std::string_view path) {
     throw LoadError(tpl->file + ": a template needs an \"object\" entry");
   tpl->root = std::shared_ptr<const JsonValue>(doc, reinterpret_cast<const JsonValue*>(&j["object"]));
   tpl->path_ = std::string(path);
-  cache_[std::string(path)] = tpl;
+  cache_[key] = tpl;
   return tpl;
 }
 
@@ -117,7 +129,10 @@ size_t AssetStore::releaseUnusedNow() {
   return dropped;
 }
 
-bool AssetStore::isCached(std::string_view path) const { return cache_.count(path) || json_.count(path); }
+bool AssetStore::isCached(std::string_view path) const {
+  std::string key = cacheKey(path);
+  return cache_.count(key) || json_.count(key);
+}
 
 void AssetStore::clear() {
   cache_.clear();

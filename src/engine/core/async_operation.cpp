@@ -32,6 +32,8 @@ void AsyncOperation::reportCompletion() {
       cb(*this);
     } catch (const std::exception& e) {
       log::error(std::string("[AsyncOperation] Exception in a completion callback: ") + e.what());
+    } catch (...) {
+      log::error("[AsyncOperation] Unknown exception in a completion callback");
     }
   }
 }

@@ -63,7 +63,7 @@ Object* Builder::buildNode(const json& spec, Transform* parent, Scene* scene, co
       throw;
     }
     ctx_.built.insert(ctx_.built.end(), inner.ctx_.built.begin(), inner.ctx_.built.end());
-    if (spec.contains("id") && spec["id"].is_number_integer()) ctx_.ids[spec["id"].get<int>()] = o;
+    if (spec.contains("id")) claimId(spec["id"], o, nullptr);
     return o;
   }
 
@@ -86,10 +86,7 @@ Object* Builder::buildNode(const json& spec, Transform* parent, Scene* scene, co
   }
   Object* o = Engine::current().objects().create(name, parent, make, scene, true);
   ctx_.built.push_back(o);
-  if (spec.contains("id")) {
-    if (!spec["id"].is_number_integer()) throwLoad(ctx_, "id", "expected an integer");
-    ctx_.ids[spec["id"].get<int>()] = o;
-  }
+  if (spec.contains("id")) claimId(spec["id"], o, nullptr);
   if (spec.contains("tag")) {
     if (!spec["tag"].is_string()) throwLoad(ctx_, "tag", "expected text");
     o->setTag(spec["tag"]);
@@ -144,10 +141,7 @@ Object* Builder::buildNode(const json& spec, Transform* parent, Scene* scene, co
       auto node = std::make_shared<JsonValue>(c);
       FieldReader r(node.get(), &ctx_);
       reg.read(*entry, comp, r);
-      if (c.contains("id")) {
-        if (!c["id"].is_number_integer()) throwLoad(ctx_, "id", "expected an integer");
-        ctx_.componentIds[c["id"].get<int>()] = &comp;
-      }
+      if (c.contains("id")) claimId(c["id"], nullptr, &comp);
     }
     ctx_.component.clear();
   }
@@ -158,6 +152,15 @@ Object* Builder::buildNode(const json& spec, Transform* parent, Scene* scene, co
   }
   ctx_.object = savedObject;
   return o;
+}
+
+void Builder::claimId(const json& id, Object* object, Component* component) {
+  if (!id.is_number_integer()) throwLoad(ctx_, "id", "expected an integer");
+  int n = id.get<int>();
+  // One id names one thing in a file, or references could silently reach the wrong one.
+  if (ctx_.ids.count(n) || ctx_.componentIds.count(n)) throwLoad(ctx_, "id", "id " + std::to_string(n) + " is used twice");
+  if (object) ctx_.ids[n] = object;
+  if (component) ctx_.componentIds[n] = component;
 }
 
 void Builder::resolve() {

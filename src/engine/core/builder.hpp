@@ -38,6 +38,7 @@ class Builder {
 
  private:
   Object* buildNode(const nlohmann::json& spec, Transform* parent, Scene* scene, const nlohmann::json* overrides);
+  void claimId(const nlohmann::json& id, Object* object, Component* component);
   LoadContext ctx_;
 };
 

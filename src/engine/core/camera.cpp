@@ -51,11 +51,13 @@ Vec3 Camera::screenToWorldPoint(const Vec3& screen) const {
   Vec4 farP = inv * Vec4(nx, ny, 1, 1);
   Vec3 a = Vec3(nearP) / nearP.w, b = Vec3(farP) / farP.w;
   Vec3 dir = math::normalize(b - a);
-  // Distance along the view direction from the camera, as the z of the input.
+  // The point of the pixel's ray whose depth along the view direction is the input's z. The ray starts
+  // off the camera's position for an orthographic camera, so measure from the near point.
   Vec3 camPos = transform().position();
-  float along = glm::dot(dir, transform().forward());
+  Vec3 fwd = transform().forward();
+  float along = glm::dot(dir, fwd);
   if (std::abs(along) < 1e-6f) return a;
-  return camPos + dir * (screen.z / along);
+  return a + dir * ((screen.z - glm::dot(a - camPos, fwd)) / along);
 }
 
 Camera* Camera::main() {

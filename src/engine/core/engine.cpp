@@ -59,7 +59,7 @@ Engine::Engine(EngineConfig config) : config_(std::move(config)) {
   t = Time::State{};
   t.fixed = config_.fixedStep;
   t.step = config_.step;
-  t.startWall = 0;
+  t.startClock();
   Random::seed(config_.seed);
   Input::reset();
   Screen::setSize(config_.width, config_.height);

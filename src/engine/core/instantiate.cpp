@@ -10,11 +10,8 @@
 namespace engine {
 
 namespace {
-Scene* targetScene(Transform* parent) {
-  if (parent) return parent->object().scene();
-  auto& sm = Engine::current().scenes();
-  return sm.activeScene() ? sm.activeScene() : &sm.createScene("Untitled");
-}
+// Null: the scene new root objects go to (the active one).
+Scene* targetScene(Transform* parent) { return parent ? parent->object().scene() : nullptr; }
 
 // Builds the template's tree asleep; nothing stays behind when it fails.
 Object* buildAsleep(const TemplateAsset& tpl, Transform* parent) {
@@ -88,7 +85,10 @@ Object* copyTree(const Object& src, Transform* parent, Scene* scene, CloneMap& m
 }
 }  // namespace
 
-Object* instantiate(const Object& original, Transform* parent, bool worldPositionStays) {
+namespace {
+// Copies `original` asleep, places it, then wakes it: awake already sees the final pose.
+template <class Place>
+Object* copyPlaced(const Object& original, Transform* parent, Place&& place) {
   CloneMap map;
   std::vector<Object*> made;
   Object* o = nullptr;
@@ -100,19 +100,29 @@ Object* instantiate(const Object& original, Transform* parent, bool worldPositio
   }
   for (Object* m : made)
     for (auto& c : m->components()) c->onCloned(map);
-  if (parent) {
-    o->transform().setParent(parent, worldPositionStays);
-  } else {
-    o->transform().setPositionAndRotation(original.transform().position(), original.transform().rotation());
-  }
+  place(o->transform());
   Builder::activate({o});
   return o;
 }
+}  // namespace
+
+Object* instantiate(const Object& original, Transform* parent, bool worldPositionStays) {
+  return copyPlaced(original, parent, [&](Transform& t) {
+    const Transform& from = original.transform();
+    if (!parent || worldPositionStays) {
+      // The copy is a root for now: its local pose is its world pose.
+      t.setPositionAndRotation(from.position(), from.rotation());
+      if (parent) t.setLocalScale(from.lossyScale());
+    }
+    if (parent) t.setParent(parent, worldPositionStays);
+  });
+}
 
 Object* instantiate(const Object& original, const Vec3& position, const Quat& rotation, Transform* parent) {
-  Object* o = instantiate(original, parent, false);
-  o->transform().setPositionAndRotation(position, rotation);
-  return o;
+  return copyPlaced(original, parent, [&](Transform& t) {
+    if (parent) t.setParent(parent, false);
+    t.setPositionAndRotation(position, rotation);
+  });
 }
 
 }  // namespace engine

@@ -47,11 +47,14 @@ Vec3 toEuler(const Quat& qIn) {
   // Inverse of euler(): R = Ry * Rx * Rz.
   glm::mat3 m = glm::mat3_cast(q);
   // m[col][row]
+  // Pitch from atan2 of its sine and cosine stays accurate near +-90 degrees, where asin does not;
+  // only a vertical forward folds the roll into the yaw. The bound balances the two errors: float noise
+  // over cos x in the general branch against the ignored cos x in the folded one (~0.015 degrees each).
   float sx = -m[2][1];
-  sx = std::clamp(sx, -1.f, 1.f);
-  float x = std::asin(sx);
+  float cx = std::sqrt(m[0][1] * m[0][1] + m[1][1] * m[1][1]);
+  float x = std::atan2(sx, cx);
   float y, z;
-  if (std::abs(sx) < 0.9999f) {
+  if (cx > 2.5e-4f) {
     y = std::atan2(m[2][0], m[2][2]);
     z = std::atan2(m[0][1], m[1][1]);
   } else {

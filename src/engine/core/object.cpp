@@ -171,7 +171,7 @@ void ObjectStore::detachRoot(Object& o) {
 void ObjectStore::attachRoot(Object& o, Scene* scene) {
   if (!scene) {
     auto& sm = Engine::current().scenes();
-    scene = sm.activeScene();
+    scene = sm.destroying_ ? sm.destroying_ : sm.activeScene();
     if (!scene) scene = &sm.createScene("Untitled");
   }
   scene->roots_.push_back(&o);
@@ -216,14 +216,16 @@ void ObjectStore::destroyTree(Object& o) {
       guarded(*c, "onDisable", &Component::onDisable);
     }
   }
-  for (auto& c : o.components_) {
-    if (c->awoken_ && !c->destroyed_) {
-      c->destroyed_ = true;
-      guarded(*c, "onDestroy", &Component::onDestroy);
+  // Index loop: onDestroy may remove a sibling component, which still gets its own onDestroy.
+  for (size_t i = 0; i < o.components_.size(); ++i) {
+    Component& c = *o.components_[i];
+    c.destroyed_ = true;
+    if (c.awoken_ && !c.destroyCalled_) {
+      c.destroyCalled_ = true;
+      guarded(c, "onDestroy", &Component::onDestroy);
     }
-    c->destroyed_ = true;
-    c->life_.reset();
   }
+  for (auto& c : o.components_) c->life_.reset();
   auto kids = o.transform_->children();
   for (Transform* k : kids) destroyTree(k->object());
 }
@@ -231,17 +233,13 @@ void ObjectStore::destroyTree(Object& o) {
 void ObjectStore::destroyNow(Object& o) {
   o.walk([](Object& x) { x.pendingDestroy_ = true; });
   destroyTree(o);
-  // Unhook from the hierarchy, then free the subtree.
-  detachRoot(o);
-  o.transform_->detachFromParent();
-  std::vector<Object*> all;
-  o.walk([&](Object& x) { all.push_back(&x); });
-  for (Object* x : all) x->life_.reset();
-  for (auto it = all.rbegin(); it != all.rend(); ++it) owned_.erase(*it);
+  freeTree(o);
 }
 
-void ObjectStore::discardBuilt(Object& o) {
-  for (auto& c : o.components_) c->life_.reset();
+void ObjectStore::discardBuilt(Object& o) { freeTree(o); }
+
+void ObjectStore::freeTree(Object& o) {
+  // Unhook from the hierarchy, expire weak references, then free the subtree children first.
   detachRoot(o);
   o.transform_->detachFromParent();
   std::vector<Object*> all;
@@ -267,7 +265,10 @@ void ObjectStore::flushDestroyed() {
         c.enableCalled_ = false;
         guarded(c, "onDisable", &Component::onDisable);
       }
-      if (c.awoken_) guarded(c, "onDestroy", &Component::onDestroy);
+      if (c.awoken_ && !c.destroyCalled_) {
+        c.destroyCalled_ = true;
+        guarded(c, "onDestroy", &Component::onDestroy);
+      }
       auto keep = std::move(*it);
       o->components_.erase(it);
     }
@@ -289,39 +290,38 @@ void ObjectStore::destroyAll() {
 }
 
 namespace {
-template <class Fn>
-void forActive(Object& o, Fn&& fn) {
-  if (!o.activeInHierarchy() || o.pendingDestroy()) return;
-  fn(o);
-  auto kids = o.transform().children();
-  for (Transform* k : kids) {
-    Object& child = k->object();
-    if (child.lifetime().expired()) continue;
-    forActive(child, fn);
-  }
-}
-}  // namespace
-
-namespace {
 // Calls `perComponent` on each component of every active object of the scenes, roots in order,
-// depth first. Components added during the walk wait for the next frame.
+// depth first. Components added during the walk wait for the next frame. A callback may free objects
+// (a scene loaded at once from an update), so each object's lifetime is checked before it is touched again.
+template <class Fn>
+void forActive(Object& o, Fn& perComponent) {
+  if (!o.activeInHierarchy() || o.pendingDestroy()) return;
+  std::weak_ptr<LifeToken> life = o.lifetime();
+  const auto& comps = o.components();
+  size_t n = comps.size();
+  for (size_t i = 0; i < n && i < comps.size(); ++i) {
+    perComponent(*comps[i]);
+    if (life.expired()) return;
+    if (!o.activeInHierarchy() || o.pendingDestroy()) break;
+  }
+  if (!o.activeInHierarchy()) return;
+  std::vector<WeakRef<Object>> kids;
+  for (Transform* k : o.transform().children()) kids.emplace_back(&k->object());
+  for (auto& k : kids)
+    if (Object* child = k.get()) forActive(*child, perComponent);
+}
+
 template <class Fn>
 void walkActiveComponents(const std::vector<Scene*>& scenes, Fn&& perComponent) {
+  auto& sm = Engine::current().scenes();
   for (Scene* s : scenes) {
+    // A scene may have been unloaded by an earlier callback of this walk.
+    auto loaded = sm.loadedScenes();
+    if (s != &sm.dontDestroyOnLoadScene() && std::find(loaded.begin(), loaded.end(), s) == loaded.end()) continue;
     auto roots = s->rootObjects();
     std::vector<WeakRef<Object>> refs(roots.begin(), roots.end());
-    for (auto& r : refs) {
-      Object* root = r.get();
-      if (!root) continue;
-      forActive(*root, [&](Object& o) {
-        const auto& comps = o.components();
-        size_t n = comps.size();
-        for (size_t i = 0; i < n && i < comps.size(); ++i) {
-          if (!o.activeInHierarchy() || o.pendingDestroy()) break;
-          perComponent(*comps[i]);
-        }
-      });
-    }
+    for (auto& r : refs)
+      if (Object* root = r.get()) forActive(*root, perComponent);
   }
 }
 }  // namespace
@@ -331,8 +331,9 @@ void ObjectStore::updateAll(const std::vector<Scene*>& scenes) {
     if (!c.enabled_ || c.destroyed_ || !c.enableCalled_) return;
     if (!c.started_) {
       c.started_ = true;
+      std::weak_ptr<LifeToken> life = c.life_;
       guarded(c, "start", &Component::start);
-      if (!c.enabled_ || c.destroyed_ || !c.object_->activeInHierarchy()) return;
+      if (life.expired() || !c.enabled_ || c.destroyed_ || !c.object_->activeInHierarchy()) return;
     }
     guarded(c, "update", &Component::update);
   });

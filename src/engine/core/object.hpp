@@ -58,7 +58,8 @@ class Component {
   bool awoken_ = false;
   bool started_ = false;
   bool enableCalled_ = false;  // onEnable ran and onDisable has not yet
-  bool destroyed_ = false;
+  bool destroyed_ = false;      // removed or destroyed: no longer found or updated
+  bool destroyCalled_ = false;  // onDestroy ran (a pending removal has not run it yet)
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
 };
 

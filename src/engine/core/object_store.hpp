@@ -41,6 +41,7 @@ class ObjectStore {
 
  private:
   void destroyTree(Object& o);
+  void freeTree(Object& o);
   std::unordered_map<const Object*, std::unique_ptr<Object>> owned_;
   std::vector<WeakRef<Object>> pendingDestroy_;
   std::vector<std::pair<WeakRef<Object>, Component*>> pendingRemove_;

@@ -2,6 +2,7 @@
 
 #include <sys/random.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -50,7 +51,13 @@ float Random::value() {
   return static_cast<float>(bits) / static_cast<float>(1u << 24);
 }
 
-float Random::range(float min, float max) { return min + (max - min) * value(); }
+float Random::range(float min, float max) {
+  float t = value();
+  if (t >= 1.f) return max;
+  // Rounding can carry min + (max - min) * t past max; keep it inside.
+  float r = min + (max - min) * t;
+  return std::clamp(r, std::min(min, max), std::max(min, max));
+}
 
 Vec2 Random::insideUnitCircle() {
   for (;;) {

@@ -16,14 +16,27 @@ ComponentRegistry& ComponentRegistry::instance() {
   return r;
 }
 
+namespace {
+std::string demangled(const char* mangled) {
+  int status = 0;
+  char* dm = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+  std::string name = status == 0 && dm ? dm : mangled;
+  std::free(dm);
+  return name;
+}
+
+template <class Map, class Key>
+auto* findIn(const Map& map, const Key& key) {
+  auto it = map.find(key);
+  return it == map.end() ? nullptr : &it->second;
+}
+}  // namespace
+
 ComponentRegistry::Entry& ComponentRegistry::entry(std::type_index type) {
   auto it = byType_.find(type);
   if (it == byType_.end()) {
     // Operations before add(): a placeholder entry that add() later fills in.
-    int status = 0;
-    char* dm = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && dm ? dm : type.name();
-    std::free(dm);
+    std::string name = demangled(type.name());
     Entry e;
     e.name = name;
     e.type = type;
@@ -33,14 +46,11 @@ ComponentRegistry::Entry& ComponentRegistry::entry(std::type_index type) {
   return entries_.at(it->second);
 }
 
-const ComponentRegistry::Entry* ComponentRegistry::find(std::string_view name) const {
-  auto it = entries_.find(name);
-  return it == entries_.end() ? nullptr : &it->second;
-}
+const ComponentRegistry::Entry* ComponentRegistry::find(std::string_view name) const { return findIn(entries_, name); }
 
 const ComponentRegistry::Entry* ComponentRegistry::find(std::type_index type) const {
-  auto it = byType_.find(type);
-  return it == byType_.end() ? nullptr : find(it->second);
+  const std::string* name = findIn(byType_, type);
+  return name ? find(*name) : nullptr;
 }
 
 const ComponentRegistry::Entry* ComponentRegistry::entryOf(const Component& c) const {
@@ -49,11 +59,7 @@ const ComponentRegistry::Entry* ComponentRegistry::entryOf(const Component& c) c
 
 std::string ComponentRegistry::nameOf(const Component& c) const {
   if (const Entry* e = entryOf(c)) return e->name;
-  int status = 0;
-  char* dm = abi::__cxa_demangle(typeid(c).name(), nullptr, nullptr, &status);
-  std::string name = status == 0 && dm ? dm : typeid(c).name();
-  std::free(dm);
-  return name;
+  return demangled(typeid(c).name());
 }
 
 std::unique_ptr<Component> ComponentRegistry::create(std::string_view name) const {
@@ -100,6 +106,8 @@ int ComponentRegistry::sendMessage(Object& o, std::string_view op, const OpArg& 
       oper->call(*c, arg);
     } catch (const std::exception& e) {
       log::error("[" + nameOf(*c) + "] Exception in " + std::string(op) + ": " + e.what());
+    } catch (...) {
+      log::error("[" + nameOf(*c) + "] Unknown exception in " + std::string(op));
     }
   }
   return n;
@@ -110,12 +118,11 @@ void ComponentRegistry::addTransformKind(std::string key, TransformKind kind) {
 }
 
 const ComponentRegistry::AssetKind* ComponentRegistry::findAsset(std::string_view name) const {
-  auto it = assets_.find(name);
-  return it == assets_.end() ? nullptr : &it->second;
+  return findIn(assets_, name);
 }
 const ComponentRegistry::AssetKind* ComponentRegistry::findAsset(std::type_index type) const {
-  auto it = assetByType_.find(type);
-  return it == assetByType_.end() ? nullptr : findAsset(it->second);
+  const std::string* name = findIn(assetByType_, type);
+  return name ? findAsset(*name) : nullptr;
 }
 
 void registerCoreTypes() {

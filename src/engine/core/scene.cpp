@@ -105,10 +105,14 @@ Object* SceneManager::find(std::string_view name) const {
 
 bool SceneManager::moveObjectToScene(Object& object, Scene& scene) {
   if (object.transform().parent() || !scene.loaded_ || scene.unloading_) return false;
-  if (object.scene() == &scene) return true;
+  moveRoot(object, scene);
+  return true;
+}
+
+void SceneManager::moveRoot(Object& object, Scene& scene) {
+  if (object.scene() == &scene) return;
   ObjectStore::detachRoot(object);
   ObjectStore::attachRoot(object, &scene);
-  return true;
 }
 
 Scene& SceneManager::buildScene(const std::string& name, const std::shared_ptr<const JsonValue>& doc,
@@ -143,10 +147,22 @@ Scene& SceneManager::buildScene(const std::string& name, const std::shared_ptr<c
 
 void SceneManager::destroyScene(Scene& scene) {
   scene.unloading_ = true;
+  Scene* outer = destroying_;
+  destroying_ = &scene;
   sceneUnloading.invoke(scene);
   auto& store = Engine::current().objects();
-  auto roots = scene.roots_;
-  for (Object* r : roots) store.destroyNow(*r);
+  // Destroy callbacks may make new roots here; they go too, up to a bound against endless spawning.
+  for (int round = 0; round < 16 && !scene.roots_.empty(); ++round) {
+    auto roots = scene.roots_;
+    for (Object* r : roots) store.destroyNow(*r);
+  }
+  if (!scene.roots_.empty()) {
+    log::error("[SceneManager] Objects kept being made while '" + scene.name_ +
+               "' was unloaded; the last ones move to the DontDestroyOnLoad scene");
+    auto roots = scene.roots_;
+    for (Object* r : roots) moveRoot(*r, *persistent_);
+  }
+  destroying_ = outer;
   scene.loaded_ = false;
   if (active_ == &scene) {
     active_ = nullptr;
@@ -189,7 +205,9 @@ AsyncOperationPtr SceneManager::unloadSceneAsync(const std::string& name) {
   p->kind = Pending::Kind::Unload;
   p->name = name;
   auto op = p->op;
-  if (!getSceneByName(name)) op->fail("[SceneManager] Scene is not loaded: " + name);
+  // A load of the same scene queued earlier counts: operations run in request order.
+  if (!getSceneByName(name) && !loadQueuedBefore(name, nullptr))
+    op->fail("[SceneManager] Scene is not loaded: " + name);
   pending_.push_back(std::move(p));
   return op;
 }
@@ -207,6 +225,14 @@ AsyncOperationPtr SceneManager::queueRelease() {
   auto op = p->op;
   pending_.push_back(std::move(p));
   return op;
+}
+
+bool SceneManager::loadQueuedBefore(const std::string& name, const Pending* before) const {
+  for (auto& q : pending_) {
+    if (q.get() == before) break;
+    if (q->kind == Pending::Kind::Load && q->name == name) return true;
+  }
+  return false;
 }
 
 void SceneManager::step(Pending& p) {
@@ -229,7 +255,13 @@ void SceneManager::step(Pending& p) {
         break;
       case Pending::Kind::Unload:
         if (p.stage == 0) {
-          if (Scene* s = getSceneByName(p.name)) destroyScene(*s);
+          if (loadQueuedBefore(p.name, &p)) break;  // waits for that load to finish
+          Scene* s = getSceneByName(p.name);
+          if (!s) {
+            op.fail("[SceneManager] Scene is not loaded: " + p.name);
+            break;
+          }
+          destroyScene(*s);
           op.setProgress(0.9f);
           p.stage = 1;
         } else {
@@ -258,6 +290,8 @@ Scene& SceneManager::loadSceneFromDoc(const std::string& name, const std::shared
     // Build first, so a bad file leaves the current scenes alone.
     std::vector<Scene*> old = loadedScenes();
     Scene& s = buildScene(name, doc, file);
+    // Marked first, so the active scene passes straight to the new one.
+    for (Scene* o : old) o->unloading_ = true;
     for (Scene* o : old) destroyScene(*o);
     setActiveScene(s);
     return s;

@@ -84,17 +84,22 @@ class SceneManager {
   friend class ObjectStore;
   struct Pending;
   void step(Pending& p);
+  bool loadQueuedBefore(const std::string& name, const Pending* before) const;
   Scene& loadSceneFromDoc(const std::string& name, const std::shared_ptr<const JsonValue>& doc,
                           const std::string& file, LoadSceneMode mode);
   AsyncOperationPtr queueRelease();
   friend class AssetStore;
   Scene& buildScene(const std::string& name, const std::shared_ptr<const JsonValue>& doc, const std::string& file);
   void destroyScene(Scene& scene);
+  void moveRoot(Object& object, Scene& scene);
   void forEachObject(const std::function<void(Object&)>& f, bool includeInactive) const;
 
   std::vector<std::unique_ptr<Scene>> scenes_;
   std::unique_ptr<Scene> persistent_;
   Scene* active_ = nullptr;
+  // The scene whose objects are being destroyed: new root objects made meanwhile (by onDestroy) join it
+  // and are destroyed with it, so nothing outlives its scene by accident.
+  Scene* destroying_ = nullptr;
   std::vector<std::unique_ptr<Pending>> pending_;
   int nextHandle_ = 1;
 };

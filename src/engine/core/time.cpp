@@ -33,6 +33,8 @@ void Time::State::advance(double realDelta) {
   }
 }
 
+void Time::State::startClock() { startWall = wallSeconds(); }
+
 float Time::deltaTime() { return static_cast<float>(state().scaledDt); }
 float Time::unscaledDeltaTime() { return static_cast<float>(state().unscaledDt); }
 double Time::time() { return state().scaled; }

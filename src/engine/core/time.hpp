@@ -31,6 +31,7 @@ class Time {
     double anchorScaled = 0;
     double startWall = 0;
     void advance(double realDelta);
+    void startClock();  // realtimeSinceStartup counts from now
   };
   static State& state();
 };

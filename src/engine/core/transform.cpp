@@ -203,6 +203,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
   Quat wr = rotation();
   Vec3 ws = lossyScale();
   Object& self = object();
+  Scene* ownScene = self.scene();
   ObjectStore::detachRoot(self);
   detachFromParent();
   parent_ = newParent;
@@ -210,7 +211,8 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     newParent->children_.push_back(this);
     ObjectStore::adoptScene(self, newParent->object().scene());
   } else {
-    ObjectStore::attachRoot(self, nullptr);
+    // A child taken out of its parent stays in its own scene.
+    ObjectStore::attachRoot(self, ownScene);
   }
   markDirty();
   if (worldPositionStays) {

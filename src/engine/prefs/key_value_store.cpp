@@ -52,6 +52,20 @@ bool exec(sqlite3* db, const char* sql, std::string& error) {
 
 bool isLockCode(int rc) { return (rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED; }
 
+// The file's content is not a usable store (damaged, not a database, a foreign schema). Other
+// failures (no permission, a read-only or full disk, an I/O error) say nothing about the content.
+bool isDamageCode(int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_NOTADB:
+    case SQLITE_CORRUPT:
+    case SQLITE_FORMAT:
+    case SQLITE_SCHEMA:
+    case SQLITE_MISMATCH:
+    case SQLITE_ERROR: return true;
+    default: return false;
+  }
+}
+
 }  // namespace
 
 KeyValueStore::KeyValueStore(std::filesystem::path file) : KeyValueStore(std::move(file), Options{}) {}
@@ -77,85 +91,84 @@ void KeyValueStore::open() {
   std::error_code ec;
   if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
   std::string error;
-  bool locked = false;
-  if (tryOpen(error, locked)) return;
+  int code = SQLITE_OK;
+  if (tryOpen(error, code)) return;
   close();
   values_.clear();
-  if (locked) {
+  if (isLockCode(code)) {
     log::warning(std::string(kTag) + "Store " + file_.string() +
                  " is in use by another running copy; keeping preferences in memory for this run");
     return;
   }
-  // Anything else means the file is not a usable store: keep it aside and start a fresh one.
+  if (!isDamageCode(code)) {
+    log::error(std::string(kTag) + "Can't open store " + file_.string() + " (" + error +
+               "); keeping preferences in memory for this run and leaving the file as it is");
+    return;
+  }
+  // The file is not a usable store: keep it (and its journal, under the matching name) aside and
+  // start a fresh one.
   auto bad = file_;
   bad += ".bad";
   std::filesystem::rename(file_, bad, ec);
+  if (ec) {
+    log::error(std::string(kTag) + "Can't read store " + file_.string() + " (" + error + ") nor move it aside (" +
+               ec.message() + "); keeping preferences in memory for this run");
+    return;
+  }
   for (const char* suffix : {"-journal", "-wal", "-shm"}) {
-    auto side = file_;
+    auto side = file_, sideBad = bad;
     side += suffix;
-    std::filesystem::remove(side, ec);
+    sideBad += suffix;
+    std::error_code sideEc;
+    if (std::filesystem::exists(side, sideEc)) std::filesystem::rename(side, sideBad, sideEc);
   }
   log::error(std::string(kTag) + "Can't read store " + file_.string() + " (" + error + "); moved it to " +
              bad.string() + " and started a new one");
-  if (tryOpen(error, locked)) return;
+  if (tryOpen(error, code)) return;
   close();
   values_.clear();
   log::error(std::string(kTag) + "Can't create store " + file_.string() + " (" + error +
              "); keeping preferences in memory for this run");
 }
 
-bool KeyValueStore::tryOpen(std::string& error, bool& locked) {
-  locked = false;
+bool KeyValueStore::tryOpen(std::string& error, int& code) {
+  code = SQLITE_OK;
   int rc = sqlite3_open_v2(file_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
   if (rc != SQLITE_OK) {
     error = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    locked = isLockCode(rc);
+    code = rc;
     return false;
   }
   sqlite3_busy_timeout(db_, options_.busyTimeoutMs);
   sqlite3_extended_result_codes(db_, 1);
+  // Records why the last step failed, before a rollback can replace the connection's error.
+  auto failed = [&](int failedCode, const char* message = nullptr) {
+    code = failedCode;
+    error = message ? message : sqlite3_errmsg(db_);
+    if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+    return false;
+  };
+  auto run = [&](const char* sql) {
+    int stepRc = sqlite3_exec(db_, sql, nullptr, nullptr, nullptr);
+    return stepRc == SQLITE_OK || failed(stepRc);
+  };
   // Exclusive locking: this run holds the file from the first write on, so a second running copy
-  // finds it locked instead of both overwriting each other's values.
-  if (!exec(db_, "PRAGMA locking_mode=EXCLUSIVE", error)) return false;
-  {
-    // Taking the write lock now tells a second copy apart from a damaged file.
-    int beginRc = sqlite3_exec(db_, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
-    if (beginRc != SQLITE_OK) {
-      error = sqlite3_errmsg(db_);
-      locked = isLockCode(beginRc);
-      return false;
-    }
-    if (!exec(db_, "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID",
-              error)) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      return false;
-    }
-    if (!exec(db_, "COMMIT", error)) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      return false;
-    }
-  }
+  // finds it locked instead of both overwriting each other's values. Taking the write lock now
+  // tells a second copy apart from a damaged file.
+  if (!run("PRAGMA locking_mode=EXCLUSIVE") || !run("BEGIN EXCLUSIVE") ||
+      !run("CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID") ||
+      !run("COMMIT"))
+    return false;
   {
     Statement check(db_, "PRAGMA quick_check");
-    if (!check.ok()) {
-      error = sqlite3_errmsg(db_);
-      return false;
-    }
-    if (sqlite3_step(check.get()) != SQLITE_ROW) {
-      error = sqlite3_errmsg(db_);
-      return false;
-    }
+    if (!check.ok()) return failed(check.prepareCode());
+    int stepRc = sqlite3_step(check.get());
+    if (stepRc != SQLITE_ROW) return failed(stepRc);
     auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check.get(), 0));
-    if (!text || std::string_view(text) != "ok") {
-      error = text ? text : "integrity check failed";
-      return false;
-    }
+    if (!text || std::string_view(text) != "ok") return failed(SQLITE_CORRUPT, text ? text : "integrity check failed");
   }
   Statement select(db_, "SELECT key, value FROM prefs");
-  if (!select.ok()) {
-    error = sqlite3_errmsg(db_);
-    return false;
-  }
+  if (!select.ok()) return failed(select.prepareCode());
   values_.clear();
   int step;
   while ((step = sqlite3_step(select.get())) == SQLITE_ROW) {
@@ -173,10 +186,7 @@ bool KeyValueStore::tryOpen(std::string& error, bool& locked) {
       default: log::warning(std::string(kTag) + "Ignoring key '" + key + "' with a value of no supported type");
     }
   }
-  if (step != SQLITE_DONE) {
-    error = sqlite3_errmsg(db_);
-    return false;
-  }
+  if (step != SQLITE_DONE) return failed(step);
   return true;
 }
 

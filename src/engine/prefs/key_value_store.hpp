@@ -26,8 +26,9 @@ class KeyValueStore {
     int busyTimeoutMs = 1000;
   };
 
-  // Opens (or creates) the store file. A file locked by another running copy gives an in-memory store
-  // for this run; a corrupt one is moved aside with ".bad" appended and rebuilt. Never throws.
+  // Opens (or creates) the store file. A file locked by another running copy, or one that can't be
+  // opened at all (no permission, an I/O error), gives an in-memory store for this run and is left
+  // alone; a damaged one is moved aside with ".bad" appended and rebuilt. Never throws.
   explicit KeyValueStore(std::filesystem::path file);
   KeyValueStore(std::filesystem::path file, Options options);
   // Saves pending changes (normal shutdown).
@@ -62,7 +63,8 @@ class KeyValueStore {
 
  private:
   void open();
-  bool tryOpen(std::string& error, bool& locked);
+  // On failure: the reason and the result code of the step that failed.
+  bool tryOpen(std::string& error, int& code);
   void close();
   void set(std::string_view key, Value value);
   const Value* find(std::string_view key, ValueType wanted) const;

@@ -76,6 +76,12 @@ class DefaultSeparateThreadExecutor final : public ISeparateThreadExecutor<T>, p
     std::conditional_t<std::is_void_v<T>, Empty, T> result{};
 
     void Run() override {
+      // What the work item holds is let go here, before the main thread learns the job is done, so
+      // a record shared with it is the caller's alone again by then.
+      struct Release {
+        Work& work;
+        ~Release() { work = nullptr; }
+      } release{work};
       if constexpr (std::is_void_v<T>)
         work();
       else

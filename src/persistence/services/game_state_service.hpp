@@ -1,5 +1,6 @@
 #pragma once
 // The level snapshot, held in memory for the whole run and written in the background.
+#include <atomic>
 #include <memory>
 #include <utility>
 
@@ -49,6 +50,9 @@ class GameStateService final : public IGameStateService<T>, public di::IInitiali
       _cachedData = std::make_shared<T>();
     else if (_cachedData.use_count() > 1)
       _cachedData = std::make_shared<T>(*_cachedData);
+    else
+      // The writer's release of its share happens on its thread; pair it before writing in place.
+      std::atomic_thread_fence(std::memory_order_acquire);
     return *_cachedData;
   }
 

@@ -14,13 +14,15 @@ bool approximately(float a, float b) {
 }
 Vec2 localPoint(const RectTransform& rect, Vec2 screen) { return rect.worldToLocal(screenToWorld(screen)); }
 
-// Mirrors a rect (and optionally its children) on one axis, keeping it in place.
-void flipOnAxis(RectTransform& rt, int axis, bool recursive) {
-  if (recursive)
-    for (Transform* c : rt.children())
-      if (auto* child = ui::rectOf(c)) flipOnAxis(*child, axis, false);
+// Mirrors a layout on one axis. The slider itself keeps its place (only its pivot flips); every
+// descendant is mirrored inside its parent.
+void flipOnAxis(RectTransform& rt, int axis, bool keepPositioning) {
+  for (Transform* c : rt.children())
+    if (auto* child = ui::rectOf(c)) flipOnAxis(*child, axis, false);
   Vec2 pivot = rt.pivot();
   pivot[axis] = 1.f - pivot[axis];
+  rt.setPivot(pivot);
+  if (keepPositioning) return;
   Vec2 pos = rt.anchoredPosition();
   pos[axis] = -pos[axis];
   Vec2 amin = rt.anchorMin(), amax = rt.anchorMax();
@@ -28,20 +30,21 @@ void flipOnAxis(RectTransform& rt, int axis, bool recursive) {
   amin[axis] = 1.f - amax[axis];
   amax[axis] = 1.f - lo;
   rt.setAnchors(amin, amax);
-  rt.setPivot(pivot);
   rt.setAnchoredPosition(pos);
 }
 
 Vec2 swapped(Vec2 v) { return {v.y, v.x}; }
 
-void flipAxes(RectTransform& rt, bool recursive) {
-  if (recursive)
-    for (Transform* c : rt.children())
-      if (auto* child = ui::rectOf(c)) flipAxes(*child, false);
-  Vec2 size = swapped(rt.sizeDelta()), pos = swapped(rt.anchoredPosition());
-  rt.setAnchors(swapped(rt.anchorMin()), swapped(rt.anchorMax()));
+// Swaps a layout's axes. The slider itself keeps its place (pivot and size swap); every descendant
+// is transposed inside its parent.
+void flipAxes(RectTransform& rt, bool keepPositioning) {
+  for (Transform* c : rt.children())
+    if (auto* child = ui::rectOf(c)) flipAxes(*child, false);
   rt.setPivot(swapped(rt.pivot()));
-  rt.setSizeDelta(size);
+  rt.setSizeDelta(swapped(rt.sizeDelta()));
+  if (keepPositioning) return;
+  Vec2 pos = swapped(rt.anchoredPosition());
+  rt.setAnchors(swapped(rt.anchorMin()), swapped(rt.anchorMax()));
   rt.setAnchoredPosition(pos);
 }
 }  // namespace

@@ -8,6 +8,8 @@
 
 #include "engine/core/log.hpp"
 
+#include <sqlite3.h>
+
 using engine::LogLevel;
 using engine::prefs::KeyValueStore;
 using engine::prefs::ValueType;
@@ -135,4 +137,67 @@ TEST_F(KeyValueStoreTest, CorruptFileIsMovedAsideAndRebuilt) {
     }
     std::filesystem::remove(file);
   }
+}
+
+// A path that can't be opened says nothing about a file's content: memory store, nothing moved.
+TEST_F(KeyValueStoreTest, PathThatCantBeOpenedGivesAMemoryStoreAndIsLeftAlone) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::filesystem::path& file);
+    std::filesystem::path (*target)(const std::filesystem::path& file);
+  };
+  const Case cases[] = {
+      {"a folder at the path", [](const std::filesystem::path& f) { std::filesystem::create_directories(f / "keep"); },
+       [](const std::filesystem::path& f) { return f; }},
+      {"a file where the folder should be",
+       [](const std::filesystem::path& f) {
+         std::filesystem::create_directories(f.parent_path().parent_path());
+         std::ofstream(f.parent_path()) << "not a folder";
+       },
+       [](const std::filesystem::path& f) { return f.parent_path() / "prefs.sqlite"; }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(dir);
+    c.make(file);
+    const auto path = c.target(file);
+    log.clear();
+    {
+      KeyValueStore store(path);
+      EXPECT_FALSE(store.isPersistent());
+      EXPECT_TRUE(log.contains(LogLevel::Error, "[KeyValueStore] Can't open store"));
+      store.setInt("k", 1);
+      EXPECT_EQ(store.getInt("k"), 1);
+      EXPECT_TRUE(store.save());
+    }
+    auto bad = path;
+    bad += ".bad";
+    EXPECT_FALSE(std::filesystem::exists(bad));
+  }
+  EXPECT_EQ(Read(file.parent_path()), "not a folder");
+}
+
+// A database of another shape is no store of ours: kept aside, rebuilt.
+TEST_F(KeyValueStoreTest, ForeignDatabaseIsMovedAsideAndRebuilt) {
+  std::filesystem::create_directories(file.parent_path());
+  {
+    KeyValueStore probe(file);  // creates the file; then replace its table by one of another shape
+  }
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+  ASSERT_EQ(sqlite3_exec(db, "DROP TABLE prefs; CREATE TABLE prefs (name TEXT, number INTEGER);", nullptr, nullptr,
+                         nullptr),
+            SQLITE_OK);
+  sqlite3_close(db);
+  log.clear();
+  {
+    KeyValueStore store(file);
+    EXPECT_TRUE(store.isPersistent());
+    EXPECT_TRUE(log.contains(LogLevel::Error, "[KeyValueStore] Can't read store"));
+    store.setInt("fresh", 2);
+  }
+  auto bad = file;
+  bad += ".bad";
+  EXPECT_TRUE(std::filesystem::exists(bad));
+  EXPECT_EQ(KeyValueStore(file).getInt("fresh"), 2);
 }
