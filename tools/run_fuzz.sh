@@ -23,6 +23,11 @@ printf '%s' '{"SaveState":[{"Prefab":"Player","Timer":{"Minutes":2},"Rotation":"
 printf '%s' '1.2.3' >"$CORPUS/seed_version"
 printf '%s' '03/05/2024 14:07:09' >"$CORPUS/seed_time"
 
+# The target's scratch files go under the build tree; a run ends without cleaning up, the next one does.
+export TMPDIR="$BUILD/fuzz_tmp"
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
+
 cd "$BUILD"
 exec "$BUILD/tests/fuzz/fuzz_persistence_loaders" -max_total_time="$SECONDS_TO_RUN" -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$CORPUS"

@@ -24,6 +24,7 @@ namespace {
 
 using runtime::services::common_player_data::data::CommonPlayerData;
 using runtime::services::player_settings::PlayerSettings;
+using Snapshot = runtime::services::game_state::data::GameState;
 namespace exec = utils::separate_thread_executor::impl;
 
 struct Fixture {
@@ -35,6 +36,16 @@ struct Fixture {
   Fixture() {
     engine::log::setEcho(false);
     std::filesystem::create_directories(dir / "files");
+  }
+  // Made once: a storage object's pools are large, and loading reads the files afresh each time.
+  utils::thread_local_storage::ThreadedLocalStorageDao<sample::GameState> sampleState{strings, pools, plain,
+                                                                                      "gameState", dir / "files"};
+  std::shared_ptr<utils::thread_local_storage::ThreadedLocalStorageDao<Snapshot>> snapshotDao =
+      std::make_shared<utils::thread_local_storage::ThreadedLocalStorageDao<Snapshot>>(strings, pools, plain,
+                                                                                       "gameState", dir / "files");
+  ~Fixture() {
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
   }
 };
 
@@ -68,23 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   readRecord<CommonPlayerData>(bytes);
   readRecord<PlayerSettings>(bytes);
   readRecord<sample::GameState>(bytes);
-  readRecord<runtime::services::game_state::data::GameState>(bytes);
+  readRecord<Snapshot>(bytes);
 
   auto files = f.dir / "files";
   write(files / "gameState", bytes);
   write(files / "gameState.old", bytes);
   write(f.dir / "filescommonPlayerData", bytes);
   write(f.dir / "filesplayerSettings", bytes);
+  (void)f.sampleState.Load();
   {
-    utils::thread_local_storage::ThreadedLocalStorageDao<sample::GameState> state(f.strings, f.pools, f.plain,
-                                                                                  "gameState", files);
-    (void)state.Load();
-  }
-  {
-    using Snapshot = runtime::services::game_state::data::GameState;
-    auto dao = std::make_shared<utils::thread_local_storage::ThreadedLocalStorageDao<Snapshot>>(
-        f.strings, f.pools, f.plain, "gameState", files);
-    runtime::services::game_state::impl::GameStateService<Snapshot> service(dao);
+    runtime::services::game_state::impl::GameStateService<Snapshot> service(f.snapshotDao);
     service.Initialize();
     (void)service.GetData().SaveState.size();
   }

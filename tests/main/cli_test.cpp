@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace {
@@ -60,4 +61,33 @@ TEST(Cli, PlainStartWithoutADisplayRunsTheDemoAndEnds) {
   RunResult r = run("--assets " BULWARK_TEST_ASSETS, "env -u DISPLAY -u WAYLAND_DISPLAY ");
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("headless"), std::string::npos) << r.out;
+}
+
+TEST(Cli, ABrokenSceneFileExitsWithTheLoadErrorNamingFileObjectAndField) {
+  auto assets = std::filesystem::temp_directory_path() / ("bulwark_cli_assets_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(assets / "scenes");
+  struct Case {
+    const char* scene;
+    const char* json;
+    const char* fragment;
+  } cases[] = {
+      {"BadJson", R"({"objects": [)", "BadJson.json: broken JSON"},
+      {"BadField", R"({"objects": [{"name": "Cam", "components": [{"type": "Camera", "depth": "front"}]}]})",
+       "BadField.json: object 'Cam' component 'Camera' field 'depth'"},
+      {"BadType", R"({"objects": [{"name": "A", "components": [{"type": "NoSuchThing"}]}]})", "unknown component type"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    std::ofstream(assets / "scenes" / (std::string(c.scene) + ".json")) << c.json;
+    RunResult r = run("--headless --frames 2 --assets " + assets.string() + " --scene " + c.scene);
+    EXPECT_EQ(r.code, 1) << r.out;
+    EXPECT_NE(r.out.find(c.fragment), std::string::npos) << r.out;
+  }
+  std::filesystem::remove_all(assets);
+}
+
+TEST(Cli, TheDefaultAssetsAreFoundFromAnyWorkingDirectory) {
+  RunResult r = run("--headless --scene Sandbox --frames 3", "cd / && ");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("3 frames"), std::string::npos) << r.out;
 }

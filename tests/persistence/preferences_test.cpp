@@ -119,6 +119,14 @@ TEST(PersistentPreferenceStore, MissingKeyRaisesAndOtherTypeGivesTheDefault) {
   EXPECT_EQ(store.GetValue<std::int32_t>("GeoLoc", 4), 4);
   EXPECT_EQ(store.GetValue<float>("GeoLoc", 1.5f), 1.5f);
   EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "[KeyValueStore] Key 'GeoLoc' holds text"));
+  // Values the engine store keeps but the preference types can't hold (written by another build).
+  engineStore.setInt("big", 1LL << 40);
+  engineStore.setFloat("huge", 1e300);
+  log.clear();
+  EXPECT_EQ(store.GetValue<std::int32_t>("big", 7), 7);
+  EXPECT_EQ(store.GetValue<float>("huge", 0.5f), 0.5f);
+  EXPECT_EQ(log.count(engine::LogLevel::Warning), 2u);
+  EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "[PersistentPreferenceStore] Key 'big'"));
 }
 
 TEST(InMemoryPreferenceStore, MissingGivesTypeDefaultAndOtherTypeRaises) {
@@ -279,4 +287,18 @@ TEST(IntervalTimeManager, NewTimerReplacesTheRunningOne) {
   timer.Update(1s);
   EXPECT_EQ(remain, (std::vector<milliseconds>{5s, 4s, 1s, 0s}));
   EXPECT_EQ(elapsed, 1);
+}
+
+TEST(PersistentPreferenceStore, UnsavedValuesAreWrittenAtNormalShutdown) {
+  test_support::TempDir temp;
+  {
+    auto engineStore = std::make_shared<engine::prefs::KeyValueStore>(temp / "prefs.sqlite");
+    PersistentPreferenceStore store(engineStore);
+    engineStore.reset();  // the preference store alone keeps it now
+    store.SetValue<bool>("musicon", false);
+    store.SetValue<float>("volume", 0.25f);
+  }
+  engine::prefs::KeyValueStore reopened(temp / "prefs.sqlite");
+  EXPECT_EQ(reopened.getInt("musicon", 7), 0);
+  EXPECT_EQ(reopened.getFloat("volume"), 0.25);
 }

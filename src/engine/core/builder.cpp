@@ -1,5 +1,7 @@
 #include "engine/core/builder.hpp"
 
+#include <algorithm>
+
 #include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/object_store.hpp"
@@ -53,7 +55,28 @@ Object* Builder::buildNode(const json& spec, Transform* parent, Scene* scene, co
     } catch (const LoadError& e) {
       throwLoad(ctx_, "template", e.what());
     }
+    const struct {
+      const char* key;
+      bool (json::*ok)() const noexcept;
+      const char* expected;
+    } overridable[] = {{"name", &json::is_string, "expected text"},
+                       {"tag", &json::is_string, "expected text"},
+                       {"active", &json::is_boolean, "expected true or false"},
+                       {"transform", &json::is_object, "expected an object"}};
+    for (const auto& field : overridable)
+      if (spec.contains(field.key) && !(spec[field.key].*field.ok)()) throwLoad(ctx_, field.key, field.expected);
+    if (tpl->root->j.contains("template"))
+      throwLoad(ctx_, "template", tpl->file + ": a template's own root can't be an instance of another template");
+    // A template that contains itself, directly or through others, would never end.
+    std::vector<std::string> chain = chain_;
+    chain.push_back(ctx_.file);
+    if (std::find(chain.begin(), chain.end(), tpl->file) != chain.end()) {
+      std::string path;
+      for (auto& f : chain) path += f + " -> ";
+      throwLoad(ctx_, "template", "templates contain themselves: " + path + tpl->file);
+    }
     Builder inner(tpl->file);
+    inner.chain_ = std::move(chain);
     Object* o = nullptr;
     try {
       o = inner.buildNode(tpl->root->j, parent, scene, &spec);
@@ -64,6 +87,11 @@ Object* Builder::buildNode(const json& spec, Transform* parent, Scene* scene, co
     }
     ctx_.built.insert(ctx_.built.end(), inner.ctx_.built.begin(), inner.ctx_.built.end());
     if (spec.contains("id")) claimId(spec["id"], o, nullptr);
+    // Components and children the instance adds belong to this file: its ids and references.
+    ctx_.object = savedObject.empty() ? o->name() : savedObject + "/" + o->name();
+    buildComponents(spec, *o);
+    buildChildren(spec, *o, scene);
+    ctx_.object = savedObject;
     return o;
   }
 
@@ -76,11 +104,13 @@ Object* Builder::buildNode(const json& spec, Transform* parent, Scene* scene, co
   std::unique_ptr<Transform> (*make)(Object*) = nullptr;
   const json* kindNode = nullptr;
   const ComponentRegistry::TransformKind* kind = nullptr;
+  std::string kindKey;
   for (auto& [key, k] : reg.transformKinds()) {
     if (spec.contains(key)) {
       make = k.make;
       kindNode = &spec[key];
       kind = &k;
+      kindKey = key;
       break;
     }
   }
@@ -91,6 +121,7 @@ Object* Builder::buildNode(const json& spec, Transform* parent, Scene* scene, co
     if (!spec["tag"].is_string()) throwLoad(ctx_, "tag", "expected text");
     o->setTag(spec["tag"]);
   }
+  if (overrides && overrides->contains("tag")) o->setTag((*overrides)["tag"]);
   bool active = true;
   if (spec.contains("active")) {
     if (!spec["active"].is_boolean()) throwLoad(ctx_, "active", "expected true or false");
@@ -106,7 +137,7 @@ Object* Builder::buildNode(const json& spec, Transform* parent, Scene* scene, co
     fn(r);
   };
   if (kind && kindNode) {
-    if (!kindNode->is_object()) throwLoad(ctx_, "rect", "expected an object");
+    if (!kindNode->is_object()) throwLoad(ctx_, kindKey, "expected an object");
     readNode(*kindNode, [&](FieldReader& r) {
       if (kind->read) kind->read(o->transform(), r);
     });
@@ -117,41 +148,48 @@ Object* Builder::buildNode(const json& spec, Transform* parent, Scene* scene, co
   }
   if (overrides && overrides->contains("transform") && (*overrides)["transform"].is_object())
     readNode((*overrides)["transform"], [&](FieldReader& r) { readTransformNode(r, o->transform()); });
-  if (overrides && kind && overrides->contains("rect") && (*overrides)["rect"].is_object())
-    readNode((*overrides)["rect"], [&](FieldReader& r) {
+  if (overrides && kind && overrides->contains(kindKey) && (*overrides)[kindKey].is_object())
+    readNode((*overrides)[kindKey], [&](FieldReader& r) {
       if (kind->read) kind->read(o->transform(), r);
     });
 
-  if (spec.contains("components")) {
-    const json& comps = spec["components"];
-    if (!comps.is_array()) throwLoad(ctx_, "components", "expected an array");
-    for (const json& c : comps) {
-      if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
-        throwLoad(ctx_, "type", "a component needs a \"type\" name");
-      std::string type = c["type"];
-      ctx_.component = type;
-      const auto* entry = reg.find(type);
-      if (!entry) throwLoad(ctx_, "", "unknown component type '" + type + "'");
-      if (!entry->create) throwLoad(ctx_, "", "component type '" + type + "' can't be made from data");
-      Component& comp = o->addComponent(entry->create());
-      if (c.contains("enabled")) {
-        if (!c["enabled"].is_boolean()) throwLoad(ctx_, "enabled", "expected true or false");
-        comp.setEnabled(c["enabled"]);
-      }
-      auto node = std::make_shared<JsonValue>(c);
-      FieldReader r(node.get(), &ctx_);
-      reg.read(*entry, comp, r);
-      if (c.contains("id")) claimId(c["id"], nullptr, &comp);
-    }
-    ctx_.component.clear();
-  }
-  if (spec.contains("children")) {
-    const json& kids = spec["children"];
-    if (!kids.is_array()) throwLoad(ctx_, "children", "expected an array");
-    for (const json& k : kids) buildNode(k, &o->transform(), scene, nullptr);
-  }
+  buildComponents(spec, *o);
+  buildChildren(spec, *o, scene);
   ctx_.object = savedObject;
   return o;
+}
+
+void Builder::buildComponents(const json& spec, Object& o) {
+  if (!spec.contains("components")) return;
+  auto& reg = ComponentRegistry::instance();
+  const json& comps = spec["components"];
+  if (!comps.is_array()) throwLoad(ctx_, "components", "expected an array");
+  for (const json& c : comps) {
+    if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
+      throwLoad(ctx_, "type", "a component needs a \"type\" name");
+    std::string type = c["type"];
+    ctx_.component = type;
+    const auto* entry = reg.find(type);
+    if (!entry) throwLoad(ctx_, "", "unknown component type '" + type + "'");
+    if (!entry->create) throwLoad(ctx_, "", "component type '" + type + "' can't be made from data");
+    Component& comp = o.addComponent(entry->create());
+    if (c.contains("enabled")) {
+      if (!c["enabled"].is_boolean()) throwLoad(ctx_, "enabled", "expected true or false");
+      comp.setEnabled(c["enabled"]);
+    }
+    auto node = std::make_shared<JsonValue>(c);
+    FieldReader r(node.get(), &ctx_);
+    reg.read(*entry, comp, r);
+    if (c.contains("id")) claimId(c["id"], nullptr, &comp);
+  }
+  ctx_.component.clear();
+}
+
+void Builder::buildChildren(const json& spec, Object& o, Scene* scene) {
+  if (!spec.contains("children")) return;
+  const json& kids = spec["children"];
+  if (!kids.is_array()) throwLoad(ctx_, "children", "expected an array");
+  for (const json& k : kids) buildNode(k, &o.transform(), scene, nullptr);
 }
 
 void Builder::claimId(const json& id, Object* object, Component* component) {
@@ -169,7 +207,9 @@ void Builder::resolve() {
   for (auto& f : fixups) f();
 }
 
-void Builder::activate(const std::vector<Object*>& roots) {
+void Builder::activate(const std::vector<Object*>& rootList) {
+  // A copy: hooks may add roots to the scene whose list was passed in.
+  const std::vector<Object*> roots = rootList;
   std::vector<WeakRef<Object>> refs(roots.begin(), roots.end());
   for (Object* r : roots) r->walk([](Object& o) { o.building_ = false; });
   Engine::current().beforeAwake.invoke(roots);

@@ -39,7 +39,10 @@ class Builder {
  private:
   Object* buildNode(const nlohmann::json& spec, Transform* parent, Scene* scene, const nlohmann::json* overrides);
   void claimId(const nlohmann::json& id, Object* object, Component* component);
+  void buildComponents(const nlohmann::json& spec, Object& object);
+  void buildChildren(const nlohmann::json& spec, Object& object, Scene* scene);
   LoadContext ctx_;
+  std::vector<std::string> chain_;  // files of the enclosing template instances, outermost first
 };
 
 [[noreturn]] void throwLoad(const LoadContext& ctx, std::string_view field, const std::string& message);

@@ -1,5 +1,7 @@
 #include "engine/core/field_reader.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 #include "engine/core/assets.hpp"
@@ -150,16 +152,13 @@ void FieldReader::read(std::string_view key, Color& out) const {
   BW_GET(key);
   if (j.is_string()) {
     std::string s = j.get<std::string>();
-    if (s.size() == 7 || s.size() == 9) {
-      if (s[0] == '#') {
-        char* end = nullptr;
-        unsigned long v = std::strtoul(s.c_str() + 1, &end, 16);
-        if (end && *end == 0) {
-          if (s.size() == 7) v = (v << 8) | 0xff;
-          out = {((v >> 24) & 255) / 255.f, ((v >> 16) & 255) / 255.f, ((v >> 8) & 255) / 255.f, (v & 255) / 255.f};
-          return;
-        }
-      }
+    bool hex = (s.size() == 7 || s.size() == 9) && s[0] == '#' &&
+               std::all_of(s.begin() + 1, s.end(), [](unsigned char ch) { return std::isxdigit(ch) != 0; });
+    if (hex) {
+      unsigned long v = std::strtoul(s.c_str() + 1, nullptr, 16);
+      if (s.size() == 7) v = (v << 8) | 0xff;
+      out = {((v >> 24) & 255) / 255.f, ((v >> 16) & 255) / 255.f, ((v >> 8) & 255) / 255.f, (v & 255) / 255.f};
+      return;
     }
     fail(key, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
   }

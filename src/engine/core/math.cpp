@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace engine {
@@ -90,19 +91,22 @@ Quat slerp(const Quat& a, const Quat& b, float t) {
 Quat rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
   float total = angle(from, to);
   if (total < 1e-6f) return to;
-  float t = std::min(1.f, maxDegrees / total);
-  return slerp(from, to, t);
+  // A negative step turns away from `to`, at most to the opposite orientation.
+  float t = std::clamp(maxDegrees, total - 180.f, total) / total;
+  return glm::normalize(glm::slerp(from, to, t));
 }
 
 Vec3 rotateTowards(const Vec3& current, const Vec3& target, float maxRadians, float maxMagnitudeDelta) {
   float lc = glm::length(current), lt = glm::length(target);
   if (lc < kEpsilon || lt < kEpsilon) return moveTowards(current, target, maxMagnitudeDelta);
   Vec3 dc = current / lc, dt = target / lt;
-  float ang = std::acos(std::clamp(glm::dot(dc, dt), -1.f, 1.f));
+  Vec3 axis = glm::cross(dc, dt);
+  // atan2 keeps small angles exact where acos of a dot product near 1 does not.
+  float ang = std::atan2(glm::length(axis), glm::dot(dc, dt));
   float newLen = moveTowards(lc, lt, maxMagnitudeDelta);
   if (ang < 1e-6f) return dt * newLen;
-  float step = std::min(ang, maxRadians);
-  Vec3 axis = glm::cross(dc, dt);
+  // A negative step turns away from the target, at most to the opposite direction.
+  float step = std::clamp(maxRadians, ang - glm::pi<float>(), ang);
   if (glm::length(axis) < 1e-6f) axis = std::abs(dc.y) < 0.99f ? glm::cross(dc, Vec3(0, 1, 0)) : Vec3(1, 0, 0);
   Vec3 dir = glm::angleAxis(step, glm::normalize(axis)) * dc;
   return glm::normalize(dir) * newLen;

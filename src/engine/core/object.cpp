@@ -171,7 +171,7 @@ void ObjectStore::detachRoot(Object& o) {
 void ObjectStore::attachRoot(Object& o, Scene* scene) {
   if (!scene) {
     auto& sm = Engine::current().scenes();
-    scene = sm.destroying_ ? sm.destroying_ : sm.activeScene();
+    scene = sm.adopting_ ? sm.adopting_ : sm.activeScene();
     if (!scene) scene = &sm.createScene("Untitled");
   }
   scene->roots_.push_back(&o);

@@ -33,7 +33,9 @@ void Random::seed(std::optional<uint64_t> seed) {
   } else {
     auto now = static_cast<uint64_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
     s.engine.seed(static_cast<uint32_t>(now ^ (now >> 32)));
-    s.standard.seed(std::random_device{}());
+    // The standard generator is seeded from the clock too, mixed apart from the engine's.
+    uint64_t mixed = now * 0x9e3779b97f4a7c15ull;
+    s.standard.seed(static_cast<uint32_t>(mixed >> 32));
   }
 }
 

@@ -46,6 +46,16 @@ ComponentRegistry::Entry& ComponentRegistry::entry(std::type_index type) {
   return entries_.at(it->second);
 }
 
+void ComponentRegistry::adoptPlaceholder(std::type_index type, const std::string& name, Entry& into) {
+  const std::string* old = findIn(byType_, type);
+  if (!old || *old == name) return;
+  auto it = entries_.find(*old);
+  // Only a placeholder (operations declared before add) is folded in; a real entry stays as an alias.
+  if (it == entries_.end() || it->second.isInstance) return;
+  for (auto& [opName, op] : it->second.operations) into.operations.try_emplace(opName, std::move(op));
+  entries_.erase(it);
+}
+
 const ComponentRegistry::Entry* ComponentRegistry::find(std::string_view name) const { return findIn(entries_, name); }
 
 const ComponentRegistry::Entry* ComponentRegistry::find(std::type_index type) const {

@@ -88,6 +88,7 @@ class ComponentRegistry {
 
  private:
   Entry& entry(std::type_index type);
+  void adoptPlaceholder(std::type_index type, const std::string& name, Entry& into);
   template <class T, class M, class A> void opImpl(std::string name, OpArgKind kind, M method);
 
   std::map<std::string, Entry, std::less<>> entries_;
@@ -113,8 +114,9 @@ ComponentRegistry::Entry& ComponentRegistry::add(std::string name, std::function
   if constexpr (std::is_copy_constructible_v<T>)
     e.copy = [](const Component& c) -> std::unique_ptr<Component> { return std::make_unique<T>(static_cast<const T&>(c)); };
   e.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
-  // Keep operations registered earlier under the same name.
+  // Keep operations registered earlier under the same name, or on a placeholder made for T by op().
   if (auto old = entries_.find(name); old != entries_.end()) e.operations = std::move(old->second.operations);
+  adoptPlaceholder(typeid(T), name, e);
   byType_[typeid(T)] = name;
   return entries_[name] = std::move(e);
 }

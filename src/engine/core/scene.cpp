@@ -19,7 +19,7 @@ bool Scene::hasSetting(std::string_view section) const {
 
 FieldReader Scene::setting(std::string_view section) const {
   if (!hasSetting(section)) return FieldReader();
-  return FieldReader(settings_.get(), nullptr).child(section);
+  return FieldReader(settings_.get(), settingsContext_.get()).child(section);
 }
 
 Object* Scene::findRoot(std::string_view name) const {
@@ -34,6 +34,7 @@ struct SceneManager::Pending {
   enum class Kind { Load, Unload, Release } kind;
   AsyncOperationPtr op = std::make_shared<AsyncOperation>();
   std::string name;
+  int handle = 0;  // an unload of one given scene (names may repeat across additive loads)
   LoadSceneMode mode = LoadSceneMode::Single;
   int stage = 0;
   std::shared_ptr<const JsonValue> doc;
@@ -63,6 +64,12 @@ Scene& SceneManager::createScene(const std::string& name) {
 Scene* SceneManager::getSceneByName(std::string_view name) const {
   for (auto& s : scenes_)
     if (s->name_ == name && !s->unloading_) return s.get();
+  return nullptr;
+}
+
+Scene* SceneManager::byHandle(int handle) const {
+  for (auto& s : scenes_)
+    if (s->handle_ == handle && !s->unloading_) return s.get();
   return nullptr;
 }
 
@@ -125,7 +132,12 @@ Scene& SceneManager::buildScene(const std::string& name, const std::shared_ptr<c
   auto scene = std::make_unique<Scene>();
   scene->name_ = name;
   scene->file_ = file;
-  if (j.contains("settings")) scene->settings_ = std::shared_ptr<const JsonValue>(doc, reinterpret_cast<const JsonValue*>(&j["settings"]));
+  if (j.contains("settings")) {
+    scene->settings_ = std::shared_ptr<const JsonValue>(doc, reinterpret_cast<const JsonValue*>(&j["settings"]));
+    scene->settingsContext_ = std::make_shared<LoadContext>();
+    scene->settingsContext_->file = file;
+    scene->settingsContext_->object = "settings";
+  }
   Builder builder(file);
   try {
     if (j.contains("objects"))
@@ -140,15 +152,18 @@ Scene& SceneManager::buildScene(const std::string& name, const std::shared_ptr<c
   Scene& ref = *scene;
   scenes_.push_back(std::move(scene));
   if (!active_) setActiveScene(ref);
+  Scene* outer = adopting_;
+  adopting_ = &ref;
   Builder::activate(ref.roots_);
   sceneLoaded.invoke(ref);
+  adopting_ = outer;
   return ref;
 }
 
 void SceneManager::destroyScene(Scene& scene) {
   scene.unloading_ = true;
-  Scene* outer = destroying_;
-  destroying_ = &scene;
+  Scene* outer = adopting_;
+  adopting_ = &scene;
   sceneUnloading.invoke(scene);
   auto& store = Engine::current().objects();
   // Destroy callbacks may make new roots here; they go too, up to a bound against endless spawning.
@@ -162,7 +177,7 @@ void SceneManager::destroyScene(Scene& scene) {
     auto roots = scene.roots_;
     for (Object* r : roots) moveRoot(*r, *persistent_);
   }
-  destroying_ = outer;
+  adopting_ = outer;
   scene.loaded_ = false;
   if (active_ == &scene) {
     active_ = nullptr;
@@ -212,7 +227,11 @@ AsyncOperationPtr SceneManager::unloadSceneAsync(const std::string& name) {
   return op;
 }
 
-AsyncOperationPtr SceneManager::unloadSceneAsync(Scene& scene) { return unloadSceneAsync(scene.name()); }
+AsyncOperationPtr SceneManager::unloadSceneAsync(Scene& scene) {
+  auto op = unloadSceneAsync(scene.name());
+  pending_.back()->handle = scene.handle();
+  return op;
+}
 
 AsyncOperationPtr AssetStore::unloadUnusedAssets() {
   // Runs through the scene manager's queue so it completes in frame order with scene operations.
@@ -256,7 +275,7 @@ void SceneManager::step(Pending& p) {
       case Pending::Kind::Unload:
         if (p.stage == 0) {
           if (loadQueuedBefore(p.name, &p)) break;  // waits for that load to finish
-          Scene* s = getSceneByName(p.name);
+          Scene* s = p.handle ? byHandle(p.handle) : getSceneByName(p.name);
           if (!s) {
             op.fail("[SceneManager] Scene is not loaded: " + p.name);
             break;

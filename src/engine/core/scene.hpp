@@ -13,6 +13,7 @@ namespace engine {
 
 class JsonValue;  // opaque JSON node (see json_value.hpp, included by .cpp files only)
 class FieldReader;
+struct LoadContext;
 
 enum class LoadSceneMode { Single, Additive };
 
@@ -39,6 +40,7 @@ class Scene {
   bool unloading_ = false;
   std::vector<Object*> roots_;
   std::shared_ptr<const JsonValue> settings_;
+  std::shared_ptr<LoadContext> settingsContext_;  // so a bad setting's error names the file
   std::string file_;
 };
 
@@ -85,6 +87,7 @@ class SceneManager {
   struct Pending;
   void step(Pending& p);
   bool loadQueuedBefore(const std::string& name, const Pending* before) const;
+  Scene* byHandle(int handle) const;
   Scene& loadSceneFromDoc(const std::string& name, const std::shared_ptr<const JsonValue>& doc,
                           const std::string& file, LoadSceneMode mode);
   AsyncOperationPtr queueRelease();
@@ -97,9 +100,10 @@ class SceneManager {
   std::vector<std::unique_ptr<Scene>> scenes_;
   std::unique_ptr<Scene> persistent_;
   Scene* active_ = nullptr;
-  // The scene whose objects are being destroyed: new root objects made meanwhile (by onDestroy) join it
-  // and are destroyed with it, so nothing outlives its scene by accident.
-  Scene* destroying_ = nullptr;
+  // The scene being woken or destroyed: root objects made meanwhile without a parent (by awake, a
+  // loaded-scene handler or onDestroy) join it, so they neither land in a scene about to go nor outlive
+  // their own scene by accident. The innermost load or unload wins.
+  Scene* adopting_ = nullptr;
   std::vector<std::unique_ptr<Pending>> pending_;
   int nextHandle_ = 1;
 };

@@ -2,8 +2,19 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
+
+#include "engine/core/log.hpp"
 
 namespace orb_utils::preferences {
+namespace {
+template <class T>
+T outOfRange(std::string_view key, const char* type, T fallback) {
+  engine::log::warning("[PersistentPreferenceStore] Key '" + std::string(key) + "' holds a value out of the " +
+                       type + " range; using the default");
+  return fallback;
+}
+}  // namespace
 
 void PersistentPreferenceStore::SetRaw(std::string_view key, PreferenceValue value) {
   if (auto* i = std::get_if<std::int32_t>(&value))
@@ -25,7 +36,8 @@ PreferenceValue PersistentPreferenceStore::GetRaw(std::string_view key, size_t t
     case 0: {
       auto def = fallback ? std::get<std::int32_t>(*fallback) : 0;
       auto v = _store.getInt(key, def);
-      if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max()) return def;
+      if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+        return outOfRange(key, "32-bit integer", def);
       return static_cast<std::int32_t>(v);
     }
     case 1: {
@@ -35,7 +47,8 @@ PreferenceValue PersistentPreferenceStore::GetRaw(std::string_view key, size_t t
     case 2: {
       double def = fallback ? static_cast<double>(std::get<float>(*fallback)) : 0.0;
       double v = _store.getFloat(key, def);
-      if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max()))) return static_cast<float>(def);
+      if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max())))
+        return outOfRange(key, "float", static_cast<float>(def));
       return static_cast<float>(v);
     }
     default: return _store.getString(key, fallback ? std::get<std::string>(*fallback) : std::string());

@@ -1,6 +1,8 @@
 #pragma once
 // Preferences in the engine's persistent key-value store: integers and booleans (1 or 0) as integers,
 // floats as floats, texts as texts.
+#include <memory>
+
 #include "engine/prefs/key_value_store.hpp"
 #include "persistence/preferences/ipreference_store.hpp"
 
@@ -9,6 +11,9 @@ namespace orb_utils::preferences {
 class PersistentPreferenceStore final : public IPreferenceStore {
  public:
   explicit PersistentPreferenceStore(engine::prefs::KeyValueStore& store) : _store(store) {}
+  // Shares the engine store, so it outlives this one whatever order a container ends them in.
+  explicit PersistentPreferenceStore(std::shared_ptr<engine::prefs::KeyValueStore> store)
+      : _shared(std::move(store)), _store(*_shared) {}
   // End of the project context: pending values are written.
   ~PersistentPreferenceStore() override { Save(); }
 
@@ -23,6 +28,7 @@ class PersistentPreferenceStore final : public IPreferenceStore {
   PreferenceValue GetRaw(std::string_view key, size_t type, const PreferenceValue* fallback) override;
 
  private:
+  std::shared_ptr<engine::prefs::KeyValueStore> _shared;
   engine::prefs::KeyValueStore& _store;
 };
 

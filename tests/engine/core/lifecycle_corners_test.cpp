@@ -192,3 +192,28 @@ TEST_F(LifecycleCorners, SetParentToNoneKeepsTheObjectInItsOwnScene) {
   engine_->runFrames(2);
   EXPECT_FALSE(ref.get()) << "it goes with its scene";
 }
+
+TEST_F(LifecycleCorners, ObjectsMadeWhileASceneWakesJoinThatScene) {
+  struct Spawner : Component {
+    void awake() override { Object::create("FromAwake"); }
+  };
+  ComponentRegistry::instance().add<Spawner>("Spawner");
+  write("scenes/Old.json", R"({"objects": [{"name": "Old"}]})");
+  write("scenes/New.json", R"({"objects": [{"name": "S", "components": [{"type": "Spawner"}]}]})");
+  auto& sm = engine_->scenes();
+  sm.loadScene("Old");
+  int id = sm.sceneLoaded.subscribe([](Scene&) { Object::create("FromLoadedEvent"); });
+  for (LoadSceneMode mode : {LoadSceneMode::Single, LoadSceneMode::Additive}) {
+    SCOPED_TRACE(mode == LoadSceneMode::Single ? "single" : "additive");
+    Scene& fresh = sm.loadScene("New", mode);
+    engine_->runFrame();
+    for (const char* name : {"FromAwake", "FromLoadedEvent"}) {
+      Object* o = fresh.findRoot(name);
+      ASSERT_NE(o, nullptr) << name << " is lost with the scene it landed in";
+      EXPECT_EQ(o->scene(), &fresh);
+    }
+    sm.unloadSceneAsync(fresh);
+    engine_->runFrames(2);
+  }
+  sm.sceneLoaded.unsubscribe(id);
+}

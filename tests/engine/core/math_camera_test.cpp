@@ -57,6 +57,9 @@ TEST_F(MathCamera, RotateTowardsForVectorsStepsAngleAndLength) {
       {"same direction grows", {1, 0, 0}, {4, 0, 0}, 0.1f, 1.f, {2, 0, 0}},
       {"from zero moves", {0, 0, 0}, {0, 0, 2}, 1.f, 0.5f, {0, 0, 0.5f}},
       {"opposite turns by the step", {0, 0, 1}, {0, 0, -1}, glm::radians(90.f), 0, {-1, 0, 0}},
+      {"a negative step turns away", {1, 0, 0}, {0, 1, 0}, glm::radians(-30.f), 0, {std::cos(glm::radians(30.f)), -std::sin(glm::radians(30.f)), 0}},
+      {"turning away stops at the opposite", {1, 0, 0}, {0, 1, 0}, -10.f, 0, {0, -1, 0}},
+      {"a tiny angle still steps", {1, 0, 0}, {1, 1e-3f, 0}, 1e-4f, 0, {std::cos(1e-4f), std::sin(1e-4f), 0}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -67,6 +70,21 @@ TEST_F(MathCamera, RotateTowardsForVectorsStepsAngleAndLength) {
     } else {
       EXPECT_TRUE(near(r, c.expected)) << r.x << "," << r.y << "," << r.z;
     }
+  }
+}
+
+TEST_F(MathCamera, RotateTowardsForRotationsStepsAndTurnsAwayUpToTheOpposite) {
+  const Quat from = math::identity(), to = math::euler({0, 90, 0});
+  const struct {
+    float maxDegrees;
+    float expectedFromStart;
+    float expectedToTarget;
+  } cases[] = {{30, 30, 60}, {90, 90, 0}, {500, 90, 0}, {0, 0, 90}, {-30, 30, 120}, {-500, 90, 180}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.maxDegrees);
+    Quat r = math::rotateTowards(from, to, c.maxDegrees);
+    EXPECT_NEAR(math::angle(from, r), c.expectedFromStart, 1e-2f);
+    EXPECT_NEAR(math::angle(r, to), c.expectedToTarget, 1e-2f);
   }
 }
 

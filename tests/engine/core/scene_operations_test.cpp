@@ -39,6 +39,19 @@ class SceneOps : public testing_support::CoreTest {
     write("scenes/A.json", R"({"objects": [{"name": "InA", "components": [{"type": "Probe", "tag": "a"}]}]})");
     write("scenes/B.json", R"({"objects": [{"name": "InB", "components": [{"type": "Probe", "tag": "b"}]}]})");
   }
+  // Loading `json` as scene `name` fails with `expected` in the message and leaves no object behind.
+  void expectLoadFails(const std::string& name, const char* json, const char* expected) {
+    SCOPED_TRACE(name);
+    write("scenes/" + name + ".json", json);
+    size_t before = engine_->objects().count();
+    try {
+      engine_->scenes().loadScene(name, LoadSceneMode::Additive);
+      ADD_FAILURE() << "loaded";
+    } catch (const LoadError& e) {
+      EXPECT_NE(std::string(e.what()).find(expected), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(engine_->objects().count(), before);
+  }
   std::vector<std::string> sceneNames() {
     std::vector<std::string> out;
     for (Scene* s : engine_->scenes().loadedScenes()) out.push_back(s->name());
@@ -134,21 +147,13 @@ TEST_F(SceneOps, IdsAndMaterialsThatCannotBeTrustedFailTheLoad) {
        "id 3 is used twice"},
       {"instance_id_text", R"({"objects": [{"id": "x", "template": "templates/Enemy"}]})", "field 'id': expected an integer"},
       {"bad_material", R"({"objects": [{"name": "A", "components": [{"type": "Linker", "material": "materials/Bad"}]}]})",
-       "Bad.json"},
+       "Bad.json field 'color': expected a colour"},
+      {"signed_colour", R"({"objects": [{"name": "A", "components": [{"type": "Linker", "material": "materials/Signed"}]}]})",
+       "Signed.json field 'color': expected a colour"},
   };
   write("materials/Bad.json", R"({"type": "Material", "color": "grey"})");
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    write(std::string("scenes/") + c.name + ".json", c.json);
-    size_t before = engine_->objects().count();
-    try {
-      engine_->scenes().loadScene(c.name, LoadSceneMode::Additive);
-      ADD_FAILURE() << "loaded";
-    } catch (const LoadError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.expected), std::string::npos) << e.what();
-    }
-    EXPECT_EQ(engine_->objects().count(), before);
-  }
+  write("materials/Signed.json", R"({"type": "Material", "color": "#-12345"})");
+  for (const auto& c : cases) expectLoadFails(c.name, c.json, c.expected);
 }
 
 TEST_F(SceneOps, ReleaseKeepsWhatALoadedSceneStillHoldsAndDropsItAfterTheUnload) {
@@ -213,4 +218,55 @@ TEST_F(SceneOps, CopiesOfAChildKeepOrDropItsWorldPose) {
   src->setActive(true);
   instantiate(*src, Vec3(4, 5, 6), math::identity());
   EXPECT_TRUE(near(seen, {4, 5, 6}));
+}
+
+TEST_F(SceneOps, ABadSettingNamesTheSceneFile) {
+  write("scenes/Set.json", R"({"settings": {"navigation": {"agentRadius": "wide"}}, "objects": []})");
+  Scene& s = engine_->scenes().loadScene("Set", LoadSceneMode::Additive);
+  float radius = 0;
+  try {
+    s.setting("navigation").read("agentRadius", radius);
+    ADD_FAILURE() << "read text as a number";
+  } catch (const LoadError& e) {
+    EXPECT_NE(std::string(e.what()).find("Set.json: object 'settings' field 'agentRadius'"), std::string::npos) << e.what();
+  }
+}
+
+TEST_F(SceneOps, TemplateInstancesCanAddComponentsAndChildrenOfTheirFile) {
+  write("scenes/Added.json", R"({"objects": [
+      {"id": 1, "name": "Target"},
+      {"template": "templates/Enemy", "tag": "Boss",
+       "components": [{"type": "Linker", "target": {"ref": 1}, "probe": {"ref": 5}}],
+       "children": [{"id": 5, "name": "Shield", "components": [{"type": "Probe", "tag": "shield"}]}]}]})");
+  Scene& s = engine_->scenes().loadScene("Added", LoadSceneMode::Additive);
+  Object* enemy = s.findRoot("Enemy");
+  ASSERT_NE(enemy, nullptr);
+  EXPECT_EQ(enemy->tag(), "Boss");
+  auto* linker = enemy->getComponent<Linker>();
+  ASSERT_NE(linker, nullptr);
+  EXPECT_EQ(linker->target, s.findRoot("Target"));
+  Transform* shield = enemy->transform().find("Shield");
+  ASSERT_NE(shield, nullptr);
+  EXPECT_EQ(linker->probe, shield->object().getComponent<Probe>());
+  EXPECT_NE(enemy->transform().find("Weapon"), nullptr) << "the template's own children stay";
+  EXPECT_EQ(enemy->getComponents<Probe>().size(), 1u);
+
+  const struct {
+    const char* name;
+    const char* json;
+    const char* expected;
+  } bad[] = {
+      {"bad_active", R"({"objects": [{"template": "templates/Enemy", "active": "yes"}]})", "field 'active': expected true or false"},
+      {"bad_added", R"({"objects": [{"template": "templates/Enemy", "name": "E", "components": [{"type": "Nope"}]}]})",
+       "object 'E' component 'Nope'"},
+  };
+  for (const auto& c : bad) expectLoadFails(c.name, c.json, c.expected);
+
+  // Templates that would nest for ever, or whose root is an instance itself.
+  write("templates/Loop.json", R"({"object": {"name": "Loop", "children": [{"template": "templates/Loop2"}]}})");
+  write("templates/Loop2.json", R"({"object": {"name": "Loop2", "children": [{"template": "templates/Loop"}]}})");
+  write("templates/Variant.json", R"({"object": {"template": "templates/Enemy"}})");
+  expectLoadFails("loop", R"({"objects": [{"template": "templates/Loop"}]})", "templates contain themselves");
+  expectLoadFails("variant", R"({"objects": [{"template": "templates/Variant"}]})", "can't be an instance of another template");
+  EXPECT_THROW(instantiate("templates/Loop"), LoadError);
 }

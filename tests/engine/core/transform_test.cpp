@@ -1,6 +1,7 @@
 #include <glm/gtc/epsilon.hpp>
 
 #include "engine/core/object.hpp"
+#include "engine/core/scene.hpp"
 #include "core_fixture.hpp"
 
 using namespace engine;
@@ -119,4 +120,41 @@ TEST_F(TransformTest, MathHelpers) {
   EXPECT_TRUE(near(math::moveTowards(Vec3(0), Vec3(1, 0, 0), 3.f), {1, 0, 0}));
   EXPECT_NEAR(math::angleBetween({1, 0, 0}, {0, 0, 1}), 90.f, 1e-4f);
   EXPECT_TRUE(near(math::toEuler(math::euler({10, 20, 30})), {10, 20, 30}, 1e-3f));
+}
+
+TEST_F(TransformTest, PointDirectionAndVectorConversionsUnderAScaledRotatedParent) {
+  Object* p = Object::create("P");
+  p->transform().setPosition({1, 2, 3});
+  p->transform().setEulerAngles({0, 90, 0});
+  p->transform().setLocalScale({2, 2, 2});
+  const Transform& t = p->transform();
+  const struct {
+    Vec3 local;
+    Vec3 point, direction, vector;  // world results, by hand: yaw 90 maps (x, y, z) to (z, y, -x)
+  } cases[] = {
+      {{1, 0, 0}, {1, 2, 1}, {0, 0, -1}, {0, 0, -2}},
+      {{0, 0, 1}, {3, 2, 3}, {1, 0, 0}, {2, 0, 0}},
+      {{0, 1, 0}, {1, 4, 3}, {0, 1, 0}, {0, 2, 0}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_TRUE(near(t.transformPoint(c.local), c.point));
+    EXPECT_TRUE(near(t.transformDirection(c.local), c.direction)) << "directions ignore scale";
+    EXPECT_TRUE(near(t.transformVector(c.local), c.vector));
+    EXPECT_TRUE(near(t.inverseTransformPoint(c.point), c.local));
+    EXPECT_TRUE(near(t.inverseTransformDirection(c.direction), c.local));
+  }
+  EXPECT_TRUE(near(t.right(), {0, 0, -1}));
+  EXPECT_TRUE(near(t.up(), {0, 1, 0}));
+}
+
+TEST_F(TransformTest, RootSiblingIndexOrdersTheScenesRoots) {
+  Object* a = Object::create("a");
+  Object* b = Object::create("b");
+  Object* c = Object::create("c");
+  c->transform().setAsFirstSibling();
+  a->transform().setAsLastSibling();
+  std::vector<std::string> names;
+  for (Object* o : a->scene()->rootObjects()) names.push_back(o->name());
+  EXPECT_EQ(names, (std::vector<std::string>{"c", "b", "a"}));
+  EXPECT_EQ(b->transform().siblingIndex(), 1);
 }
