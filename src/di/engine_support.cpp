@@ -63,8 +63,10 @@ bool detail::injectPendingTree(const std::vector<engine::Object*>& roots) {
 void Container::injectGameObject(engine::Object& root) {
   root.walk([this](engine::Object& o) {
     for (auto& comp : o.components())
-      if (auto* inj = dynamic_cast<IInjectable*>(comp.get()))
-        if (!comp->destroyed()) injectInjectable(*inj, typeid(*comp));
+      if (auto* inj = dynamic_cast<IInjectable*>(comp.get())) {
+        const engine::Component& c = *comp;
+        if (!c.destroyed()) injectInjectable(*inj, typeid(c));
+      }
   });
 }
 

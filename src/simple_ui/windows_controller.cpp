@@ -42,7 +42,8 @@ void WindowsController::OnOpen(const SignalOpenWindow& signal) {
   WindowPtr window;
   for (auto& w : _windows) {
     if (!w) continue;
-    if (signal.Type ? std::type_index(typeid(*w)) == *signal.Type : w->Name() == signal.Name) {
+    const auto& candidate = *w;
+    if (signal.Type ? std::type_index(typeid(candidate)) == *signal.Type : w->Name() == signal.Name) {
       window = w;
       break;
     }

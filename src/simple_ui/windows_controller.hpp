@@ -56,7 +56,7 @@ class WindowsController : public IWindowsController, public di::IInitializable, 
   WindowPtr GetFirstWindow() const;
   void OnOpenRootWindow(const signals::SignalOpenRootWindow& signal);
 
-  di::Container* _container;
+  [[maybe_unused]] di::Container* _container;
   std::shared_ptr<di::SignalBus> _signalBus;
   std::vector<WindowPtr> _windows;
   std::shared_ptr<WindowState> _windowState;

@@ -56,6 +56,7 @@ class Animator : public Component {
   float normalizedTime() const;
 
   // Advances by `dt` seconds (the animator system calls it at the animate phase).
+  using Component::update;
   void update(float dt);
 
   void onEnable() override;

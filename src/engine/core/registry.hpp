@@ -125,7 +125,7 @@ template <class T, class M, class A>
 void ComponentRegistry::opImpl(std::string name, OpArgKind kind, M method) {
   Operation op;
   op.kind = kind;
-  op.call = [method, kind, name](Component& c, const OpArg& arg) {
+  op.call = [method, name](Component& c, const OpArg& arg) {
     T& self = static_cast<T&>(c);
     if constexpr (std::is_void_v<A>) {
       (self.*method)();
