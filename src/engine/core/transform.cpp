@@ -65,7 +65,7 @@ void Transform::markDirty() {
   ++detail::transformEpoch;
 }
 
-void Transform::validate() const {
+void Transform::validateSlow() const {
   const uint64_t epoch = detail::transformEpoch;
   if (validatedEpoch_ == epoch) return;
   uint64_t parentStamp = 0;

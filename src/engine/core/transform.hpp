@@ -95,7 +95,24 @@ class Transform {
  private:
   friend class Object;
   friend class ObjectStore;
-  void validate() const;
+  // The common case (local pose unchanged or parent already fresh) runs inline; the rest walks up.
+  void validate() const {
+    const uint64_t epoch = detail::transformEpoch;
+    if (validatedEpoch_ == epoch) return;
+    if (localDirty_ || (parent_ && parent_->validatedEpoch_ != epoch)) {
+      validateSlow();
+      return;
+    }
+    const uint64_t parentStamp = parent_ ? parent_->worldStamp_ : 0;
+    if (worldDirty_ || parentStamp != parentStampSeen_) {
+      world_ = parent_ ? parent_->world_ * local_ : local_;
+      parentStampSeen_ = parentStamp;
+      worldDirty_ = false;
+      worldStamp_ = epoch;
+    }
+    validatedEpoch_ = epoch;
+  }
+  void validateSlow() const;
   void validateRotation() const;
   void detachFromParent();
 
