@@ -21,7 +21,7 @@ constexpr float kFloorLength = (200.f - (kFloors - 1) * kGap) / kFloors;
 const NavMesh& level() {
   static std::unique_ptr<NavMesh> mesh = [] {
     NavGeometry g;
-    std::vector<NavLinkSpec> links;
+    std::vector<NavLinkDesc> links;
     for (int i = 0; i < kFloors; ++i) {
       const float z0 = i * (kFloorLength + kGap);
       // Floors wander sideways so paths have corners.
@@ -29,7 +29,7 @@ const NavMesh& level() {
       g.addBox(Mat4(1.f), Vec3(x, -0.1f, z0 + kFloorLength / 2), Vec3(8, 0.2f, kFloorLength));
       if (i + 1 < kFloors) {
         const float xn = ((i + 1) % 3 - 1) * 2.f;
-        NavLinkSpec l;
+        NavLinkDesc l;
         l.start = Vec3((x + xn) / 2, 0, z0 + kFloorLength - 0.2f);
         l.end = Vec3((x + xn) / 2, 0, z0 + kFloorLength + kGap + 0.2f);
         l.radius = 0.5f;

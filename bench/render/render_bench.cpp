@@ -142,18 +142,33 @@ void BM_RenderFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderFrame)->Unit(benchmark::kMillisecond);
 
-// The sun's shadow map alone: decides whether blob shadows would be needed instead.
+// The sun's shadow map alone (set against the whole frame, it decides whether blob shadows would be
+// needed instead); the baseline draws the same triangles from one buffer in one call.
+Mat4 benchLight() { return ScenePass::fitSunMatrix(Vec3(0.5f, -0.7f, 0.5f), Mat4(1.f), Mat4(1.f), 40.f); }
+
 void BM_ShadowPass(benchmark::State& state) {
   World& w = world();
   auto& r = w.session->renderer();
   r.render(w.w, w.h);
-  Mat4 light = ScenePass::fitSunMatrix(Vec3(0.5f, -0.7f, 0.5f), Mat4(1.f), Mat4(1.f), 40.f);
+  Mat4 light = benchLight();
   for (auto _ : state) {
     r.scene().renderShadows(light);
     glFinish();
   }
 }
 BENCHMARK(BM_ShadowPass)->Unit(benchmark::kMillisecond);
+
+void BM_ShadowPass_Baseline(benchmark::State& state) {
+  World& w = world();
+  auto& r = w.session->renderer();
+  r.render(w.w, w.h);
+  Mat4 light = benchLight();
+  for (auto _ : state) {
+    r.renderShadowsBaseline(light);
+    glFinish();
+  }
+}
+BENCHMARK(BM_ShadowPass_Baseline)->Unit(benchmark::kMillisecond);
 
 void BM_RenderFrame_Baseline(benchmark::State& state) {
   World& w = world();

@@ -19,14 +19,14 @@ constexpr int kPanels = 20;
 constexpr int kPerPanel = 9;  // 20 panels + 180 children = 200 elements
 constexpr int kPoints = 16;
 
-struct Spec {
+struct Element {
   int parent;  // -1: the canvas
   Vec2 amin, amax, pivot, pos, size;
 };
 
 // The screen: a column of stretched rows, each with a 3 × 3 grid of centred buttons.
-std::vector<Spec> screenSpec() {
-  std::vector<Spec> s;
+std::vector<Element> screenLayout() {
+  std::vector<Element> s;
   for (int p = 0; p < kPanels; ++p) {
     float y0 = static_cast<float>(p) / kPanels, y1 = static_cast<float>(p + 1) / kPanels;
     s.push_back({-1, {0, y0}, {1, y1}, {0.5f, 0.5f}, {0, 0}, {-20, -8}});
@@ -61,7 +61,7 @@ void BM_UiLayoutAndRaycast(benchmark::State& state) {
   canvas->addComponent<GraphicRaycaster>();
   auto& es = Object::create("EventSystem")->addComponent<EventSystem>();
   std::vector<Object*> made;
-  for (const Spec& s : screenSpec()) {
+  for (const Element& s : screenLayout()) {
     Transform* parent = s.parent < 0 ? &canvas->transform() : &made[static_cast<size_t>(s.parent)]->transform();
     Object* o = Object::createWith<RectTransform>("E", parent);
     auto* rt = rectOf(*o);
@@ -93,12 +93,12 @@ void BM_UiLayoutAndRaycast(benchmark::State& state) {
 // The same layout arithmetic and point tests over a flat array: parents before children, a scale
 // and translation per element instead of transforms, hits sorted front to back.
 void BM_UiLayoutAndRaycast_Baseline(benchmark::State& state) {
-  std::vector<Spec> spec = screenSpec();
+  std::vector<Element> desc = screenLayout();
   struct Laid {
     Rect rect;     // local, relative to the pivot
     Vec2 origin;   // world position of the pivot
   };
-  std::vector<Laid> laid(spec.size());
+  std::vector<Laid> laid(desc.size());
   struct Hit {
     int index;
     Vec2 screen;
@@ -111,8 +111,8 @@ void BM_UiLayoutAndRaycast_Baseline(benchmark::State& state) {
     float scale = matchWidthOrHeightScale(screen, {1080, 1920}, 0.f);
     Rect canvasRect{-screen / scale * 0.5f, screen / scale};
     Vec2 canvasOrigin = screen * 0.5f;
-    for (size_t i = 0; i < spec.size(); ++i) {
-      const Spec& s = spec[i];
+    for (size_t i = 0; i < desc.size(); ++i) {
+      const Element& s = desc[i];
       const Rect& pr = s.parent < 0 ? canvasRect : laid[static_cast<size_t>(s.parent)].rect;
       Vec2 po = s.parent < 0 ? canvasOrigin : laid[static_cast<size_t>(s.parent)].origin;
       RectLayout l = layoutRect(pr, s.amin, s.amax, s.pivot, s.size);

@@ -82,7 +82,7 @@ std::any toArg(A&& a) {
     return std::any(std::forward<A>(a));
 }
 
-struct PrefabSpec {
+struct PrefabSource {
   std::shared_ptr<const engine::TemplateAsset> asset;
   std::string path;
   engine::Transform* parent = nullptr;
@@ -93,8 +93,8 @@ struct PrefabSpec {
 // Engine-side helpers (defined with the engine integration).
 engine::Object* newObjectForBinding(Container& c, const std::string& name);
 void finishNewObject(engine::Object& o);
-engine::Object* instantiateForBinding(Container& c, const PrefabSpec& spec);
-[[noreturn]] void missingComponent(engine::Object* o, const PrefabSpec& spec, const std::string& component);
+engine::Object* instantiateForBinding(Container& c, const PrefabSource& desc);
+[[noreturn]] void missingComponent(engine::Object* o, const PrefabSource& desc, const std::string& component);
 template <class T> T* findComponent(engine::Object& o);
 
 }  // namespace detail
@@ -470,17 +470,17 @@ class BindBuilder {
   BindBuilder& fromComponentInNewPrefab(std::string templatePath);
   BindBuilder& fromComponentInNewPrefab(std::shared_ptr<const engine::TemplateAsset> tpl);
   BindBuilder& underTransform(engine::Transform* parent) {
-    prefabSpec().parent = parent;
+    prefabSource().parent = parent;
     return *this;
   }
   // Whether the new instance is left active (default) or inactive.
   BindBuilder& active(bool on) {
-    prefabSpec().active = on;
+    prefabSource().active = on;
     return *this;
   }
   // Called with the new object before it is set active or inactive.
   BindBuilder& onInstantiated(std::function<void(engine::Object&)> f) {
-    prefabSpec().onInstantiated = std::move(f);
+    prefabSource().onInstantiated = std::move(f);
     return *this;
   }
 
@@ -501,14 +501,14 @@ class BindBuilder {
       if constexpr (std::is_base_of_v<IDisposable, T>) b_->toDisposable = &detail::upcast<T, IDisposable>;
     }
   }
-  detail::PrefabSpec& prefabSpec() {
-    if (!spec_) throw ResolveError("[Container] '" + typeName<T>() + "' is not bound from a template");
-    return *spec_;
+  detail::PrefabSource& prefabSource() {
+    if (!source_) throw ResolveError("[Container] '" + typeName<T>() + "' is not bound from a template");
+    return *source_;
   }
 
   Container* c_;
   Binding* b_;
-  std::shared_ptr<detail::PrefabSpec> spec_;
+  std::shared_ptr<detail::PrefabSource> source_;
 };
 
 // ---- Container templates ----
@@ -653,13 +653,13 @@ BindBuilder<T>& BindBuilder<T>::fromNewComponentOnNewObject(std::string objectNa
 
 template <class T>
 BindBuilder<T>& BindBuilder<T>::fromComponentInNewPrefab(std::string templatePath) {
-  spec_ = std::make_shared<detail::PrefabSpec>();
-  spec_->path = std::move(templatePath);
-  auto spec = spec_;
-  b_->construct = [spec](detail::InjectContext& ctx) -> std::shared_ptr<void> {
-    engine::Object* o = detail::instantiateForBinding(ctx.container, *spec);
+  source_ = std::make_shared<detail::PrefabSource>();
+  source_->path = std::move(templatePath);
+  auto desc = source_;
+  b_->construct = [desc](detail::InjectContext& ctx) -> std::shared_ptr<void> {
+    engine::Object* o = detail::instantiateForBinding(ctx.container, *desc);
     T* component = detail::findComponent<T>(*o);
-    if (!component) detail::missingComponent(o, *spec, typeName<T>());
+    if (!component) detail::missingComponent(o, *desc, typeName<T>());
     return std::shared_ptr<T>(component, [](T*) {});
   };
   afterProvider(false);
@@ -670,7 +670,7 @@ BindBuilder<T>& BindBuilder<T>::fromComponentInNewPrefab(std::string templatePat
 template <class T>
 BindBuilder<T>& BindBuilder<T>::fromComponentInNewPrefab(std::shared_ptr<const engine::TemplateAsset> tpl) {
   fromComponentInNewPrefab(std::string());
-  spec_->asset = std::move(tpl);
+  source_->asset = std::move(tpl);
   return *this;
 }
 

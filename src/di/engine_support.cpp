@@ -91,17 +91,17 @@ engine::Object* newObjectForBinding(Container& c, const std::string& name) {
 
 void finishNewObject(engine::Object& o) { o.setActive(true); }
 
-engine::Object* instantiateForBinding(Container& c, const PrefabSpec& spec) {
-  std::shared_ptr<const engine::TemplateAsset> tpl = spec.asset;
-  if (!tpl) tpl = engine::Engine::current().assets().loadTemplate(spec.path);
-  engine::Object* o = instantiateInjected(c, *tpl, spec.parent);
-  if (spec.onInstantiated) spec.onInstantiated(*o);
-  o->setActive(spec.active);
+engine::Object* instantiateForBinding(Container& c, const PrefabSource& desc) {
+  std::shared_ptr<const engine::TemplateAsset> tpl = desc.asset;
+  if (!tpl) tpl = engine::Engine::current().assets().loadTemplate(desc.path);
+  engine::Object* o = instantiateInjected(c, *tpl, desc.parent);
+  if (desc.onInstantiated) desc.onInstantiated(*o);
+  o->setActive(desc.active);
   return o;
 }
 
-void missingComponent(engine::Object* o, const PrefabSpec& spec, const std::string& component) {
-  std::string name = spec.asset ? spec.asset->assetPath() : spec.path;
+void missingComponent(engine::Object* o, const PrefabSource& desc, const std::string& component) {
+  std::string name = desc.asset ? desc.asset->assetPath() : desc.path;
   if (o) o->destroy();
   throw ResolveError("[Container] Template '" + name + "' has no component '" + component + "'");
 }

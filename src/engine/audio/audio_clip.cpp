@@ -23,10 +23,10 @@ struct AudioClip::DeviceCopy {
 namespace {
 
 // Converts raw audio of any SDL format to signed 16-bit at the same rate and channel count.
-bool toS16(const SDL_AudioSpec& spec, const Uint8* data, Uint32 bytes, std::vector<int16_t>& out,
+bool toS16(const SDL_AudioSpec& format, const Uint8* data, Uint32 bytes, std::vector<int16_t>& out,
            std::string& error) {
   SDL_AudioCVT cvt;
-  int rc = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, spec.channels, spec.freq);
+  int rc = SDL_BuildAudioCVT(&cvt, format.format, format.channels, format.freq, AUDIO_S16SYS, format.channels, format.freq);
   if (rc < 0) {
     error = SDL_GetError();
     return false;
@@ -46,18 +46,18 @@ bool toS16(const SDL_AudioSpec& spec, const Uint8* data, Uint32 bytes, std::vect
 }
 
 std::shared_ptr<AudioClip> loadWav(const std::filesystem::path& file, const std::string& name, std::string& error) {
-  SDL_AudioSpec spec;
+  SDL_AudioSpec format;
   Uint8* data = nullptr;
   Uint32 bytes = 0;
-  if (!SDL_LoadWAV(file.c_str(), &spec, &data, &bytes)) {
+  if (!SDL_LoadWAV(file.c_str(), &format, &data, &bytes)) {
     error = SDL_GetError();
     return nullptr;
   }
   std::vector<int16_t> samples;
-  bool ok = toS16(spec, data, bytes, samples, error);
+  bool ok = toS16(format, data, bytes, samples, error);
   SDL_FreeWAV(data);
   if (!ok) return nullptr;
-  return std::make_shared<AudioClip>(name, std::move(samples), spec.channels, spec.freq);
+  return std::make_shared<AudioClip>(name, std::move(samples), format.channels, format.freq);
 }
 
 std::shared_ptr<AudioClip> loadOgg(const std::filesystem::path& file, const std::string& name, std::string& error) {

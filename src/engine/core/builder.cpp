@@ -36,18 +36,18 @@ void readTransformNode(const FieldReader& r, Transform& t) {
   t.setLocalScale(s);
 }
 
-Object* Builder::build(const json& spec, Transform* parent, Scene* scene) {
-  return buildNode(spec, parent, scene, nullptr);
+Object* Builder::build(const json& node, Transform* parent, Scene* scene) {
+  return buildNode(node, parent, scene, nullptr);
 }
 
-Object* Builder::buildNode(const json& spec, Transform* parent, Scene* scene, const json* overrides) {
+Object* Builder::buildNode(const json& node, Transform* parent, Scene* scene, const json* overrides) {
   auto& reg = ComponentRegistry::instance();
   std::string savedObject = ctx_.object;
-  if (!spec.is_object()) throwLoad(ctx_, "", "an object entry must be a JSON object");
+  if (!node.is_object()) throwLoad(ctx_, "", "an object entry must be a JSON object");
 
   // An instance of a template: build the template's tree, then apply the instance's overrides.
-  if (spec.contains("template") && !overrides) {
-    const json& t = spec["template"];
+  if (node.contains("template") && !overrides) {
+    const json& t = node["template"];
     if (!t.is_string()) throwLoad(ctx_, "template", "expected a template path");
     std::shared_ptr<TemplateAsset> tpl;
     try {
@@ -64,7 +64,7 @@ Object* Builder::buildNode(const json& spec, Transform* parent, Scene* scene, co
                        {"active", &json::is_boolean, "expected true or false"},
                        {"transform", &json::is_object, "expected an object"}};
     for (const auto& field : overridable)
-      if (spec.contains(field.key) && !(spec[field.key].*field.ok)()) throwLoad(ctx_, field.key, field.expected);
+      if (node.contains(field.key) && !(node[field.key].*field.ok)()) throwLoad(ctx_, field.key, field.expected);
     if (tpl->root->j.contains("template"))
       throwLoad(ctx_, "template", tpl->file + ": a template's own root can't be an instance of another template");
     // A template that contains itself, directly or through others, would never end.
@@ -79,23 +79,23 @@ Object* Builder::buildNode(const json& spec, Transform* parent, Scene* scene, co
     inner.chain_ = std::move(chain);
     Object* o = nullptr;
     try {
-      o = inner.buildNode(tpl->root->j, parent, scene, &spec);
+      o = inner.buildNode(tpl->root->j, parent, scene, &node);
       inner.resolve();
     } catch (...) {
       inner.discard();
       throw;
     }
     ctx_.built.insert(ctx_.built.end(), inner.ctx_.built.begin(), inner.ctx_.built.end());
-    if (spec.contains("id")) claimId(spec["id"], o, nullptr);
+    if (node.contains("id")) claimId(node["id"], o, nullptr);
     // Components and children the instance adds belong to this file: its ids and references.
     ctx_.object = savedObject.empty() ? o->name() : savedObject + "/" + o->name();
-    buildComponents(spec, *o);
-    buildChildren(spec, *o, scene);
+    buildComponents(node, *o);
+    buildChildren(node, *o, scene);
     ctx_.object = savedObject;
     return o;
   }
 
-  std::string name = spec.value("name", std::string("Object"));
+  std::string name = node.value("name", std::string("Object"));
   if (overrides && overrides->contains("name") && (*overrides)["name"].is_string()) name = (*overrides)["name"];
   ctx_.object = savedObject.empty() ? name : savedObject + "/" + name;
   ctx_.component.clear();
@@ -106,9 +106,9 @@ Object* Builder::buildNode(const json& spec, Transform* parent, Scene* scene, co
   const ComponentRegistry::TransformKind* kind = nullptr;
   std::string kindKey;
   for (auto& [key, k] : reg.transformKinds()) {
-    if (spec.contains(key)) {
+    if (node.contains(key)) {
       make = k.make;
-      kindNode = &spec[key];
+      kindNode = &node[key];
       kind = &k;
       kindKey = key;
       break;
@@ -116,16 +116,16 @@ Object* Builder::buildNode(const json& spec, Transform* parent, Scene* scene, co
   }
   Object* o = Engine::current().objects().create(name, parent, make, scene, true);
   ctx_.built.push_back(o);
-  if (spec.contains("id")) claimId(spec["id"], o, nullptr);
-  if (spec.contains("tag")) {
-    if (!spec["tag"].is_string()) throwLoad(ctx_, "tag", "expected text");
-    o->setTag(spec["tag"]);
+  if (node.contains("id")) claimId(node["id"], o, nullptr);
+  if (node.contains("tag")) {
+    if (!node["tag"].is_string()) throwLoad(ctx_, "tag", "expected text");
+    o->setTag(node["tag"]);
   }
   if (overrides && overrides->contains("tag")) o->setTag((*overrides)["tag"]);
   bool active = true;
-  if (spec.contains("active")) {
-    if (!spec["active"].is_boolean()) throwLoad(ctx_, "active", "expected true or false");
-    active = spec["active"];
+  if (node.contains("active")) {
+    if (!node["active"].is_boolean()) throwLoad(ctx_, "active", "expected true or false");
+    active = node["active"];
   }
   if (overrides && overrides->contains("active") && (*overrides)["active"].is_boolean()) active = (*overrides)["active"];
   o->activeSelf_ = active;
@@ -142,9 +142,9 @@ Object* Builder::buildNode(const json& spec, Transform* parent, Scene* scene, co
       if (kind->read) kind->read(o->transform(), r);
     });
   }
-  if (spec.contains("transform")) {
-    if (!spec["transform"].is_object()) throwLoad(ctx_, "transform", "expected an object");
-    readNode(spec["transform"], [&](FieldReader& r) { readTransformNode(r, o->transform()); });
+  if (node.contains("transform")) {
+    if (!node["transform"].is_object()) throwLoad(ctx_, "transform", "expected an object");
+    readNode(node["transform"], [&](FieldReader& r) { readTransformNode(r, o->transform()); });
   }
   if (overrides && overrides->contains("transform") && (*overrides)["transform"].is_object())
     readNode((*overrides)["transform"], [&](FieldReader& r) { readTransformNode(r, o->transform()); });
@@ -153,16 +153,16 @@ Object* Builder::buildNode(const json& spec, Transform* parent, Scene* scene, co
       if (kind->read) kind->read(o->transform(), r);
     });
 
-  buildComponents(spec, *o);
-  buildChildren(spec, *o, scene);
+  buildComponents(node, *o);
+  buildChildren(node, *o, scene);
   ctx_.object = savedObject;
   return o;
 }
 
-void Builder::buildComponents(const json& spec, Object& o) {
-  if (!spec.contains("components")) return;
+void Builder::buildComponents(const json& node, Object& o) {
+  if (!node.contains("components")) return;
   auto& reg = ComponentRegistry::instance();
-  const json& comps = spec["components"];
+  const json& comps = node["components"];
   if (!comps.is_array()) throwLoad(ctx_, "components", "expected an array");
   for (const json& c : comps) {
     if (!c.is_object() || !c.contains("type") || !c["type"].is_string())
@@ -177,17 +177,17 @@ void Builder::buildComponents(const json& spec, Object& o) {
       if (!c["enabled"].is_boolean()) throwLoad(ctx_, "enabled", "expected true or false");
       comp.setEnabled(c["enabled"]);
     }
-    auto node = std::make_shared<JsonValue>(c);
-    FieldReader r(node.get(), &ctx_);
+    auto componentNode = std::make_shared<JsonValue>(c);
+    FieldReader r(componentNode.get(), &ctx_);
     reg.read(*entry, comp, r);
     if (c.contains("id")) claimId(c["id"], nullptr, &comp);
   }
   ctx_.component.clear();
 }
 
-void Builder::buildChildren(const json& spec, Object& o, Scene* scene) {
-  if (!spec.contains("children")) return;
-  const json& kids = spec["children"];
+void Builder::buildChildren(const json& node, Object& o, Scene* scene) {
+  if (!node.contains("children")) return;
+  const json& kids = node["children"];
   if (!kids.is_array()) throwLoad(ctx_, "children", "expected an array");
   for (const json& k : kids) buildNode(k, &o.transform(), scene, nullptr);
 }

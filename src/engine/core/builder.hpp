@@ -26,9 +26,9 @@ struct LoadContext {
 class Builder {
  public:
   explicit Builder(std::string file) { ctx_.file = std::move(file); }
-  // Builds one object (and subtree) from `spec`, as a root of `scene` or under `parent`. Objects stay
+  // Builds one object (and subtree) from `node`, as a root of `scene` or under `parent`. Objects stay
   // asleep (building) until activate().
-  Object* build(const nlohmann::json& spec, Transform* parent, Scene* scene);
+  Object* build(const nlohmann::json& node, Transform* parent, Scene* scene);
   void resolve();  // references by local id
   // Wakes the given roots: before-awake hooks first, then life cycle.
   static void activate(const std::vector<Object*>& roots);
@@ -37,10 +37,10 @@ class Builder {
   LoadContext& context() { return ctx_; }
 
  private:
-  Object* buildNode(const nlohmann::json& spec, Transform* parent, Scene* scene, const nlohmann::json* overrides);
+  Object* buildNode(const nlohmann::json& node, Transform* parent, Scene* scene, const nlohmann::json* overrides);
   void claimId(const nlohmann::json& id, Object* object, Component* component);
-  void buildComponents(const nlohmann::json& spec, Object& object);
-  void buildChildren(const nlohmann::json& spec, Object& object, Scene* scene);
+  void buildComponents(const nlohmann::json& node, Object& object);
+  void buildChildren(const nlohmann::json& node, Object& object, Scene* scene);
   LoadContext ctx_;
   std::vector<std::string> chain_;  // files of the enclosing template instances, outermost first
 };

@@ -8,7 +8,8 @@ namespace engine {
 
 int FrameLoop::add(Phase phase, int order, std::function<void()> callback, std::string name) {
   int id = nextId_++;
-  entries_.push_back(Entry{id, phase, order, seq_++, std::move(name), std::move(callback)});
+  entries_.push_back(Entry{id, phase, order, seq_++, std::move(name),
+                           std::make_shared<const std::function<void()>>(std::move(callback))});
   sorted_ = false;
   return id;
 }
@@ -28,30 +29,25 @@ void FrameLoop::run(Phase phase) {
     });
     sorted_ = true;
   }
-  // By id, not by reference: a callback may add entries and reallocate the list.
-  std::vector<int> ids;
-  for (auto& e : entries_)
-    if (e.phase == phase && !e.removed) ids.push_back(e.id);
-  for (int id : ids) {
-    std::function<void()> cb;
-    std::string name;
-    for (auto& e : entries_)
-      if (e.id == id) {
-        if (!e.removed) {
-          cb = e.callback;
-          name = e.name;
-        }
-        break;
-      }
-    if (!cb) continue;
+  // By index over the entries present now: a callback may add entries (appended, run from the next
+  // phase on) and reallocate the list, so nothing is held by reference across a call.
+  const size_t count = entries_.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (entries_[i].phase != phase || entries_[i].removed) continue;
+    std::shared_ptr<const std::function<void()>> cb = entries_[i].callback;
     try {
-      cb();
+      (*cb)();
     } catch (const std::exception& ex) {
-      log::error("[FrameLoop] Exception in " + (name.empty() ? std::string("a frame callback") : name) + ": " + ex.what());
+      log::error("[FrameLoop] Exception in " + describe(i) + ": " + ex.what());
     } catch (...) {
-      log::error("[FrameLoop] Unknown exception in " + (name.empty() ? std::string("a frame callback") : name));
+      log::error("[FrameLoop] Unknown exception in " + describe(i));
     }
   }
+}
+
+std::string FrameLoop::describe(size_t index) const {
+  const std::string& name = entries_[index].name;
+  return name.empty() ? std::string("a frame callback") : name;
 }
 
 void FrameLoop::runAll() {

@@ -1,6 +1,7 @@
 #pragma once
 // The frame: fixed phases that higher layers register into. The core knows none of them.
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,9 +35,10 @@ class FrameLoop {
     int order;
     long seq;
     std::string name;
-    std::function<void()> callback;
+    std::shared_ptr<const std::function<void()>> callback;  // shared: a run holds it safely
     bool removed = false;
   };
+  std::string describe(size_t index) const;
   std::vector<Entry> entries_;
   int nextId_ = 1;
   long seq_ = 0;

@@ -316,9 +316,8 @@ void walkActiveComponents(const std::vector<Scene*>& scenes, Fn&& perComponent) 
   auto& sm = Engine::current().scenes();
   for (Scene* s : scenes) {
     // A scene may have been unloaded by an earlier callback of this walk.
-    auto loaded = sm.loadedScenes();
-    if (s != &sm.dontDestroyOnLoadScene() && std::find(loaded.begin(), loaded.end(), s) == loaded.end()) continue;
-    auto roots = s->rootObjects();
+    if (!sm.isLive(s)) continue;
+    const auto& roots = s->rootObjects();
     std::vector<WeakRef<Object>> refs(roots.begin(), roots.end());
     for (auto& r : refs)
       if (Object* root = r.get()) forActive(*root, perComponent);

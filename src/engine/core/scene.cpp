@@ -80,6 +80,13 @@ std::vector<Scene*> SceneManager::loadedScenes() const {
   return out;
 }
 
+bool SceneManager::isLive(const Scene* scene) const {
+  if (scene == persistent_.get()) return true;
+  for (auto& s : scenes_)
+    if (s.get() == scene) return s->loaded_ && !s->unloading_;
+  return false;
+}
+
 size_t SceneManager::sceneCount() const { return loadedScenes().size(); }
 
 bool SceneManager::setActiveScene(Scene& scene) {
@@ -141,7 +148,7 @@ Scene& SceneManager::buildScene(const std::string& name, const std::shared_ptr<c
   Builder builder(file);
   try {
     if (j.contains("objects"))
-      for (auto& spec : j["objects"]) builder.build(spec, nullptr, scene.get());
+      for (auto& node : j["objects"]) builder.build(node, nullptr, scene.get());
     builder.resolve();
   } catch (...) {
     builder.discard();

@@ -59,6 +59,8 @@ class SceneManager {
   Scene* getSceneByName(std::string_view name) const;
   // Loaded scenes in load order (the keep-across-loads scene excluded).
   std::vector<Scene*> loadedScenes() const;
+  // Whether the scene is still loaded (or is the keep-across-loads scene); no allocation.
+  bool isLive(const Scene* scene) const;
   size_t sceneCount() const;
   Scene& dontDestroyOnLoadScene() { return *persistent_; }
 

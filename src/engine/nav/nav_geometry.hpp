@@ -25,7 +25,7 @@ struct NavGeometry {
 };
 
 // A link between two points of the mesh, crossed off the mesh.
-struct NavLinkSpec {
+struct NavLinkDesc {
   Vec3 start{0.f};
   Vec3 end{0.f};
   float radius = 0.5f;  // how far from each end the mesh may lie

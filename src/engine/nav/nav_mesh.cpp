@@ -76,7 +76,7 @@ NavMesh::~NavMesh() {
   dtFreeNavMesh(mesh_);
 }
 
-std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geo, const std::vector<NavLinkSpec>& links,
+std::unique_ptr<NavMesh> NavMesh::build(const NavGeometry& geo, const std::vector<NavLinkDesc>& links,
                                         const NavBuildSettings& s, std::string* error) {
   if (geo.empty()) {
     fail(error, "no walkable geometry");

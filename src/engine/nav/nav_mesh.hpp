@@ -53,7 +53,7 @@ class NavMesh {
   NavMesh& operator=(const NavMesh&) = delete;
 
   // Builds a single-tile mesh. Null with `error` set when the geometry gives no mesh.
-  static std::unique_ptr<NavMesh> build(const NavGeometry& geometry, const std::vector<NavLinkSpec>& links,
+  static std::unique_ptr<NavMesh> build(const NavGeometry& geometry, const std::vector<NavLinkDesc>& links,
                                         const NavBuildSettings& settings, std::string* error = nullptr);
 
   // Nearest point on the mesh within the sample extents (or `extents`); false when there is none.

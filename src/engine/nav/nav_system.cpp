@@ -96,18 +96,18 @@ void NavSystem::rebuild(const Scene* excluding) {
 
   std::vector<Scene*> scenes = sm.loadedScenes();
   const NavBuildSettings settings = settingsFrom(scenes, excluding);
-  std::vector<NavLinkSpec> specs;
+  std::vector<NavLinkDesc> descs;
   std::vector<WeakRef<NavLink>> links;
   for (NavLink* l : sm.findObjectsOfType<NavLink>()) {
     if (!inScene(*l, excluding)) continue;
-    NavLinkSpec spec;
-    spec.start = l->worldStart();
-    spec.end = l->worldEnd();
-    spec.bidirectional = l->bidirectional;
-    spec.radius = std::max(l->width * 0.5f, settings.agentRadius);
+    NavLinkDesc desc;
+    desc.start = l->worldStart();
+    desc.end = l->worldEnd();
+    desc.bidirectional = l->bidirectional;
+    desc.radius = std::max(l->width * 0.5f, settings.agentRadius);
     links.emplace_back(l);
-    spec.userId = static_cast<uint32_t>(links.size());
-    specs.push_back(spec);
+    desc.userId = static_cast<uint32_t>(links.size());
+    descs.push_back(desc);
   }
 
   const bool hadMesh = mesh_ != nullptr;
@@ -115,7 +115,7 @@ void NavSystem::rebuild(const Scene* excluding) {
   std::unique_ptr<NavMesh> built;
   if (!geo.empty()) {
     std::string error;
-    built = NavMesh::build(geo, specs, settings, &error);
+    built = NavMesh::build(geo, descs, settings, &error);
     if (!built) log::error("[NavSystem] Can't build the navigation mesh: " + error);
   }
   // Agents move to the new mesh before the old one goes.

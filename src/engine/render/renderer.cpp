@@ -150,6 +150,10 @@ void Renderer::captureBaseline() {
   baseline_->uiCount = static_cast<GLsizei>(uv.size());
 }
 
+void Renderer::renderShadowsBaseline(const Mat4& lightViewProjection) {
+  if (baseline_) scene_->renderShadowsFlat(lightViewProjection, baseline_->sceneVao, baseline_->sceneCount);
+}
+
 void Renderer::renderBaseline(int w, int h) {
   if (!baseline_) return;
   glBindFramebuffer(GL_FRAMEBUFFER, 0);

@@ -29,6 +29,8 @@ class Renderer {
   // shaders in one call per pass.
   void captureBaseline();
   void renderBaseline(int width, int height);
+  // The shadow pass alone over the captured triangles, one draw call.
+  void renderShadowsBaseline(const Mat4& lightViewProjection);
 
   ScenePass& scene() { return *scene_; }
   UiPass& ui() { return *ui_; }

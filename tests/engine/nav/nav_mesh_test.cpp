@@ -33,8 +33,8 @@ NavGeometry level() {
   return g;
 }
 
-NavLinkSpec gapLink(uint32_t id) {
-  NavLinkSpec l;
+NavLinkDesc gapLink(uint32_t id) {
+  NavLinkDesc l;
   l.start = Vec3(0, 0, 19.5f);
   l.end = Vec3(0, 0, 23.5f);
   l.radius = 0.5f;
