@@ -1,5 +1,5 @@
 // World poses of 10,000 transforms after their root moves: the engine's transforms against the same
-// matrix products on a plain array.
+// matrix products (a pose matrix times a 3x4 local matrix, as the transforms store them) on plain arrays.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -44,18 +44,24 @@ static void BM_TransformHierarchy(benchmark::State& state) {
 BENCHMARK(BM_TransformHierarchy);
 
 static void BM_TransformHierarchy_Baseline(benchmark::State& state) {
-  std::vector<Mat4> local(kCount), world(kCount);
+  std::vector<math::Affine> local(kCount);
+  std::vector<Mat4> world(kCount);
   std::vector<int> parent(kCount);
   for (int i = 0; i < kCount; ++i) {
     parent[i] = parentOf(i);
-    local[i] = math::trs(localPos(i), localRot(i), Vec3(1));
+    local[i] = math::Affine::fromTrs(localPos(i), localRot(i), Vec3(1));
   }
   float x = 0;
   for (auto _ : state) {
     x += 0.01f;
-    local[0] = math::trs(Vec3(x, 0, 0), localRot(0), Vec3(1));
+    local[0] = math::Affine::fromTrs(Vec3(x, 0, 0), localRot(0), Vec3(1));
     // Parents precede children in the array, so one pass is enough.
-    for (int i = 0; i < kCount; ++i) world[i] = parent[i] < 0 ? local[i] : world[parent[i]] * local[i];
+    for (int i = 0; i < kCount; ++i) {
+      if (parent[i] < 0)
+        world[i] = local[i].toMat4();
+      else
+        math::multiply(world[parent[i]], local[i], world[i]);
+    }
     benchmark::DoNotOptimize(world.data());
     benchmark::ClobberMemory();
   }

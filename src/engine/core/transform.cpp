@@ -1,6 +1,7 @@
 #include "engine/core/transform.hpp"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/matrix.hpp>
@@ -13,36 +14,54 @@ namespace engine {
 Transform::~Transform() = default;
 
 namespace {
-// Fixed-size slots carved from large blocks, reused through a free list; main thread only.
+// Fixed-size slots carved from large blocks; main thread only. A freed slot is reused lowest address
+// first, so that a hierarchy built after others were destroyed still lies in memory in creation order
+// and a walk over it streams instead of jumping (a LIFO free list scrambles that order).
 class TransformPool {
  public:
   void* allocate() {
-    if (free_) {
-      Slot* s = free_;
-      free_ = s->next;
-      return s;
+    for (size_t b = firstFree_; b < blocks_.size(); ++b) {
+      Block& block = *blocks_[b];
+      for (size_t w = 0; w < kWords; ++w) {
+        if (block.free[w] == 0) continue;
+        const int bit = std::countr_zero(block.free[w]);
+        block.free[w] &= block.free[w] - 1;
+        firstFree_ = b;
+        return &block.slots[w * 64 + static_cast<size_t>(bit)];
+      }
     }
-    if (used_ == kPerBlock || blocks_.empty()) {
-      blocks_.push_back(std::make_unique<Slot[]>(kPerBlock));
-      used_ = 0;
-    }
-    return &blocks_.back()[used_++];
+    // Keep the blocks in address order so that "lowest address" holds across blocks too.
+    auto fresh = std::make_unique<Block>();
+    auto at = std::upper_bound(blocks_.begin(), blocks_.end(), fresh.get(),
+                               [](const Block* a, const std::unique_ptr<Block>& b) { return a < b.get(); });
+    firstFree_ = static_cast<size_t>(at - blocks_.begin());
+    blocks_.insert(at, std::move(fresh));
+    return allocate();
   }
   void release(void* p) {
-    auto* s = static_cast<Slot*>(p);
-    s->next = free_;
-    free_ = s;
+    auto* slot = static_cast<Slot*>(p);
+    auto at = std::upper_bound(blocks_.begin(), blocks_.end(), slot, [](const Slot* s, const std::unique_ptr<Block>& b) {
+      return s < b->slots;
+    });
+    const size_t b = static_cast<size_t>(at - blocks_.begin()) - 1;
+    const size_t index = static_cast<size_t>(slot - blocks_[b]->slots);
+    blocks_[b]->free[index / 64] |= uint64_t{1} << (index % 64);
+    firstFree_ = std::min(firstFree_, b);
   }
 
  private:
-  union Slot {
-    Slot* next;
+  struct Slot {
     alignas(Transform) unsigned char bytes[sizeof(Transform)];
   };
   static constexpr size_t kPerBlock = 1024;
-  std::vector<std::unique_ptr<Slot[]>> blocks_;
-  size_t used_ = 0;
-  Slot* free_ = nullptr;
+  static constexpr size_t kWords = kPerBlock / 64;
+  struct Block {
+    Slot slots[kPerBlock];
+    uint64_t free[kWords];
+    Block() { std::fill(std::begin(free), std::end(free), ~uint64_t{0}); }
+  };
+  std::vector<std::unique_ptr<Block>> blocks_;  // sorted by address
+  size_t firstFree_ = 0;                         // no block before this one has a free slot
 };
 TransformPool& pool() {
   static TransformPool p;
@@ -61,30 +80,22 @@ void Transform::operator delete(void* p, size_t size, std::align_val_t align) {
 }
 
 void Transform::markDirty() {
-  worldDirty_ = true;
+  worldStamp_ = 0;
   ++detail::transformEpoch;
 }
 
 void Transform::validateSlow() const {
   const uint64_t epoch = detail::transformEpoch;
-  if (validatedEpoch_ == epoch) return;
-  uint64_t parentStamp = 0;
-  if (parent_) {
-    if (parent_->validatedEpoch_ != epoch) parent_->validate();
-    parentStamp = parent_->worldStamp_;
+  // Ancestors not yet validated in this epoch, nearest first; validated top-down without recursion so
+  // that a deep chain cannot exhaust the stack. Main thread only, so one scratch list serves.
+  static std::vector<const Transform*> chain;
+  chain.clear();
+  for (const Transform* t = this; t && t->validatedEpoch_ != epoch; t = t->parent_) chain.push_back(t);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const Transform* t = *it;
+    if (t->worldStamp_ == 0 || (t->parent_ && t->parent_->worldStamp_ > t->worldStamp_)) t->recompute(epoch);
+    t->validatedEpoch_ = epoch;
   }
-  // Reparenting marks the transform dirty, so the parent's stamp alone tells a changed parent pose.
-  if (worldDirty_ || parentStamp != parentStampSeen_) [[likely]] {
-    if (localDirty_) {
-      local_ = math::trs(localPosition_, localRotation_, localScale_);
-      localDirty_ = false;
-    }
-    world_ = parent_ ? parent_->world_ * local_ : local_;
-    parentStampSeen_ = parentStamp;
-    worldDirty_ = false;
-    worldStamp_ = epoch;
-  }
-  validatedEpoch_ = epoch;
 }
 
 void Transform::validateRotation() const {
@@ -101,17 +112,17 @@ uint64_t Transform::worldVersion() const {
 
 void Transform::setLocalPosition(const Vec3& p) {
   localPosition_ = p;
-  localDirty_ = true;
+  rebuildLocal();
   markDirty();
 }
 void Transform::setLocalRotation(const Quat& q) {
   localRotation_ = glm::normalize(q);
-  localDirty_ = true;
+  rebuildLocal();
   markDirty();
 }
 void Transform::setLocalScale(const Vec3& s) {
   localScale_ = s;
-  localDirty_ = true;
+  rebuildLocal();
   markDirty();
 }
 Vec3 Transform::localEulerAngles() const { return math::toEuler(localRotation_); }

@@ -1,11 +1,12 @@
 #pragma once
-// Transform: local pose, parent and ordered children, world pose cached with dirty flags.
+// Transform: local pose, parent and ordered children, world pose cached and validated lazily.
 #include <cstddef>
 #include <cstdint>
 #include <new>
 #include <string_view>
 #include <vector>
 
+#include "engine/core/affine.hpp"
 #include "engine/core/math.hpp"
 
 namespace engine {
@@ -19,7 +20,9 @@ inline uint64_t transformEpoch = 1;
 
 enum class Space { World, Self };
 
-class Transform {
+// Cache-line aligned: a world-pose validation touches the header line, the world matrix's line and the
+// local matrix's line.
+class alignas(64) Transform {
  public:
   explicit Transform(Object* owner) : owner_(owner) {}
   virtual ~Transform();
@@ -95,44 +98,44 @@ class Transform {
  private:
   friend class Object;
   friend class ObjectStore;
-  // The common case (local pose unchanged or parent already fresh) runs inline; the rest walks up.
+  // The common case (the parent already validated in this epoch) runs inline; the rest walks up.
   void validate() const {
     const uint64_t epoch = detail::transformEpoch;
     if (validatedEpoch_ == epoch) return;
-    if (localDirty_ || (parent_ && parent_->validatedEpoch_ != epoch)) {
+    if (parent_ && parent_->validatedEpoch_ != epoch) {
       validateSlow();
       return;
     }
-    const uint64_t parentStamp = parent_ ? parent_->worldStamp_ : 0;
-    if (worldDirty_ || parentStamp != parentStampSeen_) {
-      world_ = parent_ ? parent_->world_ * local_ : local_;
-      parentStampSeen_ = parentStamp;
-      worldDirty_ = false;
-      worldStamp_ = epoch;
-    }
+    if (worldStamp_ == 0 || (parent_ && parent_->worldStamp_ > worldStamp_)) recompute(epoch);
     validatedEpoch_ = epoch;
+  }
+  void recompute(uint64_t epoch) const {
+    if (parent_)
+      math::multiply(parent_->world_, local_, world_);
+    else
+      world_ = local_.toMat4();
+    worldStamp_ = epoch;
   }
   void validateSlow() const;
   void validateRotation() const;
+  void rebuildLocal() { local_ = math::Affine::fromTrs(localPosition_, localRotation_, localScale_); }
   void detachFromParent();
 
-  // World poses are validated lazily: any local change bumps a global epoch; a read revalidates the
-  // chain up to the root once per epoch and recomputes only where a local pose or a parent's world
-  // stamp (the epoch of its last recompute) changed. Setting a pose is O(1), with no subtree walk.
+  // World poses are validated lazily: any pose change bumps a global epoch; a read revalidates the
+  // chain up to the root once per epoch and recomputes where the transform was marked (stamp 0) or its
+  // parent recomputed after it did. Setting a pose is O(1), with no subtree walk. The local matrix is
+  // rebuilt when the local pose is set, as a 3x4 affine matrix: smaller and cheaper to multiply.
   Transform* parent_ = nullptr;
   mutable uint64_t validatedEpoch_ = 0;
-  mutable uint64_t worldStamp_ = 0;
-  mutable uint64_t parentStampSeen_ = 0;
-  mutable uint64_t rotationStamp_ = 0;  // the world stamp worldRotation_ was made for
-  mutable bool worldDirty_ = true;
-  mutable bool localDirty_ = true;
-  // Cache-line aligned: a validation touches the header line, the local and the world matrix.
-  alignas(64) mutable Mat4 local_{1.f};
-  mutable Mat4 world_{1.f};
-  mutable Quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+  mutable uint64_t worldStamp_ = 0;  // the epoch of the last recompute; 0 = must recompute
+  mutable Mat4 world_{1.f};  // a line of its own
+  math::Affine local_;
+  // Cold: read only when a pose is set or a rotation asked for.
   Vec3 localPosition_{0.f};
   Quat localRotation_{1.f, 0.f, 0.f, 0.f};
   Vec3 localScale_{1.f};
+  mutable Quat worldRotation_{1.f, 0.f, 0.f, 0.f};
+  mutable uint64_t rotationStamp_ = 0;  // the world stamp worldRotation_ was made for
   Object* owner_;
   std::vector<Transform*> children_;
 };

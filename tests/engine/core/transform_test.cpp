@@ -1,5 +1,6 @@
 #include <glm/gtc/epsilon.hpp>
 
+#include "engine/core/affine.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/scene.hpp"
 #include "core_fixture.hpp"
@@ -157,4 +158,55 @@ TEST_F(TransformTest, RootSiblingIndexOrdersTheScenesRoots) {
   for (Object* o : a->scene()->rootObjects()) names.push_back(o->name());
   EXPECT_EQ(names, (std::vector<std::string>{"c", "b", "a"}));
   EXPECT_EQ(b->transform().siblingIndex(), 1);
+}
+
+TEST_F(TransformTest, AffineLocalMatricesMatchFullMatrixProducts) {
+  struct Case {
+    Vec3 pos, euler, scale;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}},
+      {{1, -2, 3}, {30, 45, 60}, {1, 1, 1}},
+      {{-4, 0.5f, 2}, {-80, 170, 10}, {2, 0.5f, 3}},  // non-uniform scale under rotation shears the child
+  };
+  for (const Case& p : cases)
+    for (const Case& c : cases) {
+      const Quat pq = math::euler(p.euler), cq = math::euler(c.euler);
+      const Mat4 expected = math::trs(p.pos, pq, p.scale) * math::trs(c.pos, cq, c.scale);
+      Mat4 got(0.f);
+      math::multiply(math::trs(p.pos, pq, p.scale), math::Affine::fromTrs(c.pos, cq, c.scale), got);
+      for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) EXPECT_NEAR(got[col][row], expected[col][row], 1e-4f);
+      const Mat4 local = math::Affine::fromTrs(c.pos, cq, c.scale).toMat4();
+      const Mat4 full = math::trs(c.pos, cq, c.scale);
+      for (int col = 0; col < 4; ++col)
+        for (int row = 0; row < 4; ++row) EXPECT_NEAR(local[col][row], full[col][row], 1e-5f);
+    }
+}
+
+TEST_F(TransformTest, ADeepChainValidatesTopDownAndFollowsItsRoot) {
+  constexpr int kDepth = 10000;
+  Object* root = Object::create("Root");
+  Transform* leaf = &root->transform();
+  for (int i = 0; i < kDepth; ++i) {
+    leaf = &Object::create("n", leaf)->transform();
+    leaf->setLocalPosition({0, 0.001f, 0});
+  }
+  EXPECT_NEAR(leaf->position().y, kDepth * 0.001f, 0.01f);
+  root->transform().setPosition({3, 0, 0});
+  root->transform().setRotation(math::euler({0, 0, 90}));  // the chain now points along -x
+  EXPECT_NEAR(leaf->position().x, 3.f - kDepth * 0.001f, 0.01f);
+  EXPECT_NEAR(leaf->position().y, 0.f, 0.01f);
+}
+
+TEST_F(TransformTest, FreedTransformsAreReusedLowestAddressFirst) {
+  // A hierarchy built after others were destroyed lies in memory in creation order, so walks stream.
+  std::vector<Object*> first;
+  for (int i = 0; i < 300; ++i) first.push_back(Object::create("a"));
+  for (int i = 0; i < 300; i += 2) first[i]->destroy();
+  for (int i = 299; i > 0; i -= 2) first[i]->destroy();  // freed in a scrambled order
+  engine_->runFrame();
+  std::vector<const Transform*> second;
+  for (int i = 0; i < 300; ++i) second.push_back(&Object::create("b")->transform());
+  for (size_t i = 1; i < second.size(); ++i) EXPECT_LT(second[i - 1], second[i]) << "at " << i;
 }
