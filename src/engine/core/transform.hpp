@@ -20,8 +20,8 @@ inline uint64_t transformEpoch = 1;
 
 enum class Space { World, Self };
 
-// Cache-line aligned: a world-pose validation touches the header line, the world matrix's line and the
-// local matrix's line.
+// Cache-line aligned, with the fields a world-pose validation touches first: header, world matrix and
+// local matrix fill the first 144 bytes, three lines, and the rest stays cold.
 class alignas(64) Transform {
  public:
   explicit Transform(Object* owner) : owner_(owner) {}
@@ -128,7 +128,7 @@ class alignas(64) Transform {
   Transform* parent_ = nullptr;
   mutable uint64_t validatedEpoch_ = 0;
   mutable uint64_t worldStamp_ = 0;  // the epoch of the last recompute; 0 = must recompute
-  mutable Mat4 world_{1.f};  // a line of its own
+  mutable Mat4 world_{1.f};
   math::Affine local_;
   // Cold: read only when a pose is set or a rotation asked for.
   Vec3 localPosition_{0.f};
