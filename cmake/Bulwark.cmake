@@ -43,6 +43,8 @@ function(bulwark_bench name)
   find_package(benchmark REQUIRED)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} benchmark::benchmark benchmark::benchmark_main)
+  # Benchmarks share the tests' framework-free support headers and assets.
+  target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_compile_definitions(${name} PRIVATE BULWARK_TEST_ASSETS="${BULWARK_ASSETS_DIR}")
   bulwark_warnings(${name})
 endfunction()

@@ -27,6 +27,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
+#include "support/level_services.hpp"
 #include "engine/nav/nav_system.hpp"
 #include "engine/render/scene/mesh_renderer.hpp"
 #include "game/level/register_level_types.hpp"
@@ -43,23 +44,13 @@ constexpr int kTriggers = 10000;
 class BenchNpcView : public ecs::views::LinkableView {};
 
 void registerAll() {
-  engine::registerCoreTypes();
-  di::registerDiTypes();
-  engine::nav::registerNavTypes();
-  engine::render::registerRenderTypes();
-  ecs::registerEcsTypes();
-  game::level::registerLevelTypes();
+  testing_support::registerLevelSceneTypes();
   auto& reg = engine::ComponentRegistry::instance();
   if (!reg.find(ecs::utils::GameExtensions::NPC_VIEW_TYPE))
     reg.add<BenchNpcView, ecs::views::LinkableView>(ecs::utils::GameExtensions::NPC_VIEW_TYPE);
 }
 
-void bindServices(di::Container& c) {
-  auto prefabs = engine::assets().load<database::objects::impl::PrefabsBase>("data/PrefabsBase");
-  c.bind<database::objects::IPrefabsBase, database::objects::impl::PrefabsBase>().fromInstance(prefabs);
-  c.bindInterfacesTo<ecs::services::SpawnService>().asSingle();
-  c.bindInterfacesTo<ecs::services::PauseService>().asSingle();
-}
+using testing_support::bindLevelServices;
 
 // A running level: engine, game context, world with its entities, in play, first frame done.
 struct Level {
@@ -82,7 +73,7 @@ struct Level {
       sv = &generate();
       context = std::make_unique<di::Context>();
       context->addInstaller(std::make_unique<ecs::core::EcsInstaller>(sv));
-      context->addInstaller(&bindServices);
+      context->addInstaller(&bindLevelServices);
       context->run();
       world = context->container().resolve<entities::World>();
       for (auto& t : context->container().resolveAll<di::ITickable>())
@@ -90,7 +81,7 @@ struct Level {
     } else {
       engine->scenes().loadScene("TestLevel");
       auto* sc = di::SceneContext::find("[GAME CONTEXT]");
-      sc->installers.push_back(std::make_unique<di::FunctionInstaller>(&bindServices));
+      sc->installers.push_back(std::make_unique<di::FunctionInstaller>(&bindLevelServices));
       sc->run();
       world = sc->container().resolve<entities::World>();
       for (auto& t : sc->container().resolveAll<di::ITickable>())

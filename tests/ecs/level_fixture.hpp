@@ -28,27 +28,13 @@
 #include "engine/render/scene/mesh_renderer.hpp"
 #include "entities/world.hpp"
 #include "game/level/register_level_types.hpp"
+#include "support/level_services.hpp"
 
 namespace ecs_test {
 
 using namespace ecs::game::components;
 
-inline void registerAllTypes() {
-  engine::registerCoreTypes();
-  di::registerDiTypes();
-  engine::nav::registerNavTypes();
-  engine::render::registerRenderTypes();
-  ecs::registerEcsTypes();
-  game::level::registerLevelTypes();
-}
-
-// The services the level's systems need from the project and game installers.
-inline void bindLevelServices(di::Container& c) {
-  auto prefabs = engine::assets().load<database::objects::impl::PrefabsBase>("data/PrefabsBase");
-  c.bind<database::objects::IPrefabsBase, database::objects::impl::PrefabsBase>().fromInstance(prefabs);
-  c.bindInterfacesTo<ecs::services::SpawnService>().asSingle();
-  c.bindInterfacesTo<ecs::services::PauseService>().asSingle();
-}
+using testing_support::bindLevelServices;
 
 class EngineFixture : public ::testing::Test {
  protected:
@@ -57,7 +43,7 @@ class EngineFixture : public ::testing::Test {
     cfg.assets = BULWARK_TEST_ASSETS;
     cfg.seed = 42;
     _engine = std::make_unique<engine::Engine>(cfg);
-    registerAllTypes();
+    testing_support::registerLevelSceneTypes();
     ecs::utils::UidGenerator::Clear();
   }
   void TearDown() override { _engine.reset(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <functional>
 #include <memory>
 #include <glm/gtc/matrix_inverse.hpp>
 #include <glm/matrix.hpp>
@@ -33,7 +34,7 @@ class TransformPool {
     // Keep the blocks in address order so that "lowest address" holds across blocks too.
     auto fresh = std::make_unique<Block>();
     auto at = std::upper_bound(blocks_.begin(), blocks_.end(), fresh.get(),
-                               [](const Block* a, const std::unique_ptr<Block>& b) { return a < b.get(); });
+                               [](const Block* a, const std::unique_ptr<Block>& b) { return std::less<>{}(a, b.get()); });
     firstFree_ = static_cast<size_t>(at - blocks_.begin());
     blocks_.insert(at, std::move(fresh));
     return allocate();
@@ -41,7 +42,7 @@ class TransformPool {
   void release(void* p) {
     auto* slot = static_cast<Slot*>(p);
     auto at = std::upper_bound(blocks_.begin(), blocks_.end(), slot, [](const Slot* s, const std::unique_ptr<Block>& b) {
-      return s < b->slots;
+      return std::less<>{}(s, b->slots);
     });
     const size_t b = static_cast<size_t>(at - blocks_.begin()) - 1;
     const size_t index = static_cast<size_t>(slot - blocks_[b]->slots);

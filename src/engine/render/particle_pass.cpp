@@ -187,7 +187,8 @@ int ParticlePass::render(const Mat4& view, const Mat4& projection, const Vec3& c
   // Camera axes in world space from the view matrix rows.
   Vec3 right{view[0][0], view[1][0], view[2][0]};
   Vec3 up{view[0][1], view[1][1], view[2][1]};
-  std::vector<ParticleVertex> additive;
+  std::vector<ParticleVertex>& additive = additiveScratch_;  // kept across frames: no allocation per frame
+  additive.clear();
   for (auto* ps : ParticleSystem::all()) {
     if (ps->particles().empty()) continue;
     auto& out = ps->blend == ParticleBlend::Additive ? additive : vertices_;

@@ -38,6 +38,7 @@ class ParticlePass {
   Shader shader_;
   GLuint vao_ = 0, vbo_ = 0, texture_ = 0;
   std::vector<ParticleVertex> vertices_;
+  std::vector<ParticleVertex> additiveScratch_;
   size_t alphaVertices_ = 0;
   size_t quads_ = 0;
 };

@@ -1,0 +1,34 @@
+#pragma once
+// The types a level scene is made of and the services its systems need from the project and game
+// installers of the full game. Free of the test framework, so benchmarks share it.
+#include "di/container.hpp"
+#include "di/engine_hooks.hpp"
+#include "ecs/database/prefabs_base.hpp"
+#include "ecs/register_ecs_types.hpp"
+#include "ecs/services/pause_service.hpp"
+#include "ecs/services/spawn_service.hpp"
+#include "engine/core/assets.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/nav/nav_system.hpp"
+#include "engine/render/scene/mesh_renderer.hpp"
+#include "game/level/register_level_types.hpp"
+
+namespace testing_support {
+
+inline void registerLevelSceneTypes() {
+  engine::registerCoreTypes();
+  di::registerDiTypes();
+  engine::nav::registerNavTypes();
+  engine::render::registerRenderTypes();
+  ecs::registerEcsTypes();
+  game::level::registerLevelTypes();
+}
+
+inline void bindLevelServices(di::Container& c) {
+  auto prefabs = engine::assets().load<database::objects::impl::PrefabsBase>("data/PrefabsBase");
+  c.bind<database::objects::IPrefabsBase, database::objects::impl::PrefabsBase>().fromInstance(prefabs);
+  c.bindInterfacesTo<ecs::services::SpawnService>().asSingle();
+  c.bindInterfacesTo<ecs::services::PauseService>().asSingle();
+}
+
+}  // namespace testing_support
