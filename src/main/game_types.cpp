@@ -10,6 +10,7 @@
 #include "engine/render/particles/particle_system.hpp"
 #include "engine/render/scene/mesh_renderer.hpp"
 #include "engine/ui/register.hpp"
+#include "game/combat/register_combat_types.hpp"
 #include "game/level/register_level_types.hpp"
 #include "persistence/services/persistence_installer.hpp"
 #include "simple_ui/register.hpp"
@@ -30,6 +31,7 @@ void registerGameTypes() {
   ecs::registerEcsTypes();
   ecs::save::registerSaveTypes();
   game::level::registerLevelTypes();
+  game::combat::registerCombatTypes();
 }
 
 }  // namespace bulwark

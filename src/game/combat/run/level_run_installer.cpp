@@ -1,0 +1,27 @@
+#include "game/combat/run/level_run_installer.hpp"
+
+#include "di/container.hpp"
+#include "ecs/database/prefabs_base.hpp"
+#include "ecs/save/game_initialize_system.hpp"
+#include "ecs/save/game_state_installer.hpp"
+#include "ecs/services/pause_service.hpp"
+#include "ecs/services/spawn_service.hpp"
+#include "engine/core/assets.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/field_reader.hpp"
+
+namespace game::combat {
+
+void LevelRunInstaller::read(const engine::FieldReader& r) { r("prefabs", _prefabs); }
+
+void LevelRunInstaller::install(di::Container& c) {
+  using database::objects::IPrefabsBase;
+  using database::objects::impl::PrefabsBase;
+  c.bind<IPrefabsBase, PrefabsBase>().fromInstance(engine::assets().load<PrefabsBase>(_prefabs));
+  c.bindInterfacesTo<ecs::services::SpawnService>().asSingle();
+  c.bindInterfacesTo<ecs::services::PauseService>().asSingle();
+  if (!c.hasBinding<ecs::game::systems::GameInitializeSystem::GameStateServiceType>())
+    ecs::save::GameStateInstaller().install(c);
+}
+
+}  // namespace game::combat
