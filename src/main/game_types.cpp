@@ -9,8 +9,8 @@
 #include "engine/nav/nav_system.hpp"
 #include "engine/render/particles/particle_system.hpp"
 #include "engine/render/scene/mesh_renderer.hpp"
-#include "engine/ui/register.hpp"
 #include "game/combat/register_combat_types.hpp"
+#include "engine/ui/register.hpp"
 #include "game/level/register_level_types.hpp"
 #include "persistence/services/persistence_installer.hpp"
 #include "simple_ui/register.hpp"
@@ -30,8 +30,8 @@ void registerGameTypes() {
   orb_utils::dao::registerPersistenceTypes();
   ecs::registerEcsTypes();
   ecs::save::registerSaveTypes();
-  game::level::registerLevelTypes();
   game::combat::registerCombatTypes();
+  game::level::registerLevelTypes();
 }
 
 }  // namespace bulwark

@@ -11,6 +11,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/nav/nav_system.hpp"
 #include "engine/render/scene/mesh_renderer.hpp"
+#include "game/combat/register_combat_types.hpp"
 #include "game/level/register_level_types.hpp"
 
 namespace testing_support {
@@ -21,6 +22,7 @@ inline void registerLevelSceneTypes() {
   engine::nav::registerNavTypes();
   engine::render::registerRenderTypes();
   ecs::registerEcsTypes();
+  game::combat::registerCombatTypes();
   game::level::registerLevelTypes();
 }
 

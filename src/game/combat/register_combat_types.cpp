@@ -6,6 +6,11 @@
 #include "engine/core/registry.hpp"
 #include "engine/nav/nav_agent.hpp"
 #include "engine/ui/event_list.hpp"
+#include "engine/ui/register.hpp"
+#include "game/combat/params/common_params_base.hpp"
+#include "game/combat/signals/signal_installer.hpp"
+#include "game/combat/systems/damage_register_system.hpp"
+#include "game/combat/systems/death_system.hpp"
 #include "game/combat/input/player_input_clean_up_system.hpp"
 #include "game/combat/input/player_input_system.hpp"
 #include "game/combat/input/swipe_manager.hpp"
@@ -71,6 +76,9 @@ void registerComponents() {
   reg.op<NpcView>("OnPlayerHit", &NpcView::OnPlayerHit);
   reg.op<NpcView>("StaggerEnd", &NpcView::StaggerEnd);
   reg.add<TouchpadView>(TouchpadView::TypeName);
+  using database::params::impl::CommonParamsBase;
+  if (!reg.findAsset(typeid(CommonParamsBase)))
+    reg.addAsset<CommonParamsBase>(CommonParamsBase::TypeName, [](CommonParamsBase&, const FieldReader&) {});
   reg.add<SwipeManager>(SwipeManager::TypeName, [](SwipeManager& s, const FieldReader& r) {
     r("minSwipeLength", s.minSwipeLength);
     engine::ui::readUiEventEntries(r, "onSwipeDetected", s.onSwipeDetected.entries);
@@ -86,6 +94,8 @@ void registerSystems() {
   SystemTable::SetSystem<NpcActionsSystem>(ESystemRow::NpcActionsSystem);
   SystemTable::SetSystem<PlayerActionsSystem>(ESystemRow::PlayerActionsSystem);
   SystemTable::SetSystem<LevelStateSystem>(ESystemRow::LevelStateSystem);
+  SystemTable::SetSystem<DamageRegisterSystem>(ESystemRow::DamageRegisterSystem);
+  SystemTable::SetSystem<DeathSystem>(ESystemRow::DeathSystem);
   SystemTable::SetSystem<PlayerInputCleanUpSystem>(ESystemRow::PlayerInputCleanUpSystem);
   // The interim start keeps out of the way of the real level start.
   if (!SystemTable::IsSet(ESystemRow::LevelStartSystem))
@@ -94,6 +104,8 @@ void registerSystems() {
 
 void registerInstallers() {
   auto& installers = di::InstallerRegistry::instance();
+  if (!installers.has(signals::SignalInstaller::TypeName))
+    installers.add<signals::SignalInstaller>(signals::SignalInstaller::TypeName);
   if (!installers.has(LevelRunInstaller::TypeName)) installers.add<LevelRunInstaller>(LevelRunInstaller::TypeName);
   if (!installers.has(LevelUiInstaller::TypeName)) installers.add<LevelUiInstaller>(LevelUiInstaller::TypeName);
 }
@@ -101,6 +113,9 @@ void registerInstallers() {
 }  // namespace
 
 void registerCombatTypes() {
+  // The fighters' templates carry animators and the touchpad is a UI graphic.
+  engine::anim::registerAnimTypes();
+  engine::ui::registerUiTypes();
   registerComponents();
   registerSystems();
   registerInstallers();

@@ -2,8 +2,9 @@
 
 namespace game::combat {
 
-// The combat's views and scene components, its systems in their rows and its installers by name;
-// call it with the entity world's own registration, before loading level scenes. Idempotent.
+// The combat's views and scene components, the signal installer and the level's installers by name,
+// the tuning asset, and the combat systems in their rows of the system table; call it with the
+// entity world's own registration, before loading level scenes. Idempotent.
 void registerCombatTypes();
 
 }  // namespace game::combat

@@ -14,10 +14,12 @@
 #include "game/combat/player/player_view.hpp"
 #include "services/vibrator.hpp"
 #include "tween/transform_tweens.hpp"
+#include "game/combat/util/view_of.hpp"
 
 namespace ecs::game::systems::combat {
 
 using namespace components;
+using ::game::combat::util::ViewOf;
 
 namespace {
 constexpr float PUNCH_TIME = 0.45f;
@@ -64,7 +66,7 @@ void LevelStateSystem::Execute(entities::Entity entity) {
   _playerView = nullptr;
   _playerEntity = {};
   for (size_t i = 0, n = _player.count(); i < n; ++i) {
-    _playerView = _player.get<LinkComponent>(i).Get<views::PlayerView>();
+    _playerView = ViewOf<views::PlayerView>(_player.get<LinkComponent>(i));
     _playerEntity = _player.entity(i);
   }
   const ELevelState state = entity.get<EventChangeLevelStateComponent>().State;
@@ -213,7 +215,7 @@ void LevelStateSystem::ContrAttack() {
   auto life = knight.lifetime();
   views::PlayerView* view = _playerView;
   for (size_t i = 0, n = _camera.count(); i < n; ++i) {
-    auto* camera = _camera.get<LinkComponent>(i).Get<views::CameraView>();
+    auto* camera = ViewOf<views::CameraView>(_camera.get<LinkComponent>(i));
     if (!camera) continue;
     engine::Transform& cam = camera->Transform();
     for (const CameraMove& move : CAMERA_MOVES) {

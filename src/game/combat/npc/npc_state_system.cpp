@@ -11,11 +11,14 @@
 #include "game/combat/npc/npc_rest.hpp"
 #include "game/combat/npc/npc_view.hpp"
 #include "game/combat/player/player_view.hpp"
+#include "game/combat/signals/game_signals.hpp"
 #include "tween/transform_tweens.hpp"
+#include "game/combat/util/view_of.hpp"
 
 namespace ecs::game::systems::combat {
 
 using namespace components;
+using ::game::combat::util::ViewOf;
 using ::game::combat::npc::StillIn;
 
 void NpcStateSystem::InjectFilters(entities::World& world) {
@@ -25,7 +28,7 @@ void NpcStateSystem::InjectFilters(entities::World& world) {
 
 void NpcStateSystem::Execute(entities::Entity entity) {
   _playerView = nullptr;
-  for (size_t i = 0, n = _player.count(); i < n; ++i) _playerView = _player.get<LinkComponent>(i).Get<views::PlayerView>();
+  for (size_t i = 0, n = _player.count(); i < n; ++i) _playerView = ViewOf<views::PlayerView>(_player.get<LinkComponent>(i));
   _levelEntity = _levelState.empty() ? entities::Entity{} : _levelState.entity(_levelState.count() - 1);
 
   const ENpcState requested = entity.get<EventChangeNpcStateComponent>().State;
@@ -35,7 +38,7 @@ void NpcStateSystem::Execute(entities::Entity entity) {
   npc.State = requested;
 
   // Each request drives its own enemy's view, so a view destroyed meanwhile is never touched.
-  views::NpcView* view = entity.has<LinkComponent>() ? entity.get<LinkComponent>().Get<views::NpcView>() : nullptr;
+  views::NpcView* view = entity.has<LinkComponent>() ? ViewOf<views::NpcView>(entity.get<LinkComponent>()) : nullptr;
   if (!view) {
     engine::log::warning("[NpcStateSystem] Enemy state " + std::to_string(static_cast<int>(requested)) +
                          " for an enemy without a view; only the state is kept");
@@ -76,7 +79,7 @@ void NpcStateSystem::Enter(entities::Entity entity, ENpcState state, views::NpcV
     case ENpcState::PrepareToAttack:
       SetStage(view, STAGE_ATTACK);
       if (animator) animator->setInteger(ATTACK_VALUE, engine::Random::range(0, ATTACK_VARIANTS));
-      // SignalBeforeAttack(true) joins with the game signals.
+      if (_signalBus) _signalBus->fire(runtime::signals::SignalBeforeAttack{true});
       break;
     case ENpcState::Swing:
       if (view->AttackParticle())
@@ -114,13 +117,13 @@ void NpcStateSystem::Enter(entities::Entity entity, ENpcState state, views::NpcV
       if (view->AttackParticle())
         utils::GameExtensions::CreateParticle(w, "StaggerParticle", view->AttackParticle()->position(),
                                               engine::Quat(1.f, 0.f, 0.f, 0.f), 5.f);
-      // SignalAfterAttack(true) joins with the game signals.
+      if (_signalBus) _signalBus->fire(runtime::signals::SignalAfterAttack{true});
       break;
     case ENpcState::TakeDamage:
       SetStage(view, STAGE_HURT);
       RequestLevel(ELevelState::AfterContrAttack);
       entity.get<EventTakeDamageComponent>().Value = _parryDmgMult;
-      // SignalCriticalDmg on a perfect parry joins with the game signals.
+      if (_isPerfectParry && _signalBus) _signalBus->fire(runtime::signals::SignalCriticalDmg{});
       if (view->BloodParticle())
         utils::GameExtensions::CreateParticle(w, "BloodSquirt", view->BloodParticle()->position(),
                                               view->BloodParticle()->rotation(), 3.f);

@@ -3,6 +3,7 @@
 // attack clips call.
 #include "ecs/game/components/enums.hpp"
 #include "ecs/views/linkable_view.hpp"
+#include "game/combat/views/fighter_views.hpp"
 
 namespace engine::anim {
 class Animator;
@@ -10,7 +11,7 @@ class Animator;
 
 namespace ecs::views {
 
-class NpcView : public LinkableView, public IHasNavMeshAgent {
+class NpcView : public LinkableView, public IHasNavMeshAgent, public IHasHp, public ICanDie {
  public:
   static constexpr const char* TypeName = "NpcView";
 
@@ -18,7 +19,7 @@ class NpcView : public LinkableView, public IHasNavMeshAgent {
   engine::anim::Animator* GetAnimator() const { return _animator; }
   float SwingHoldSpeed() const { return _swingHoldSpeed; }
   float AttackCoolDown() const { return _attackCoolDown; }
-  int GetStartHp() const { return _startHp; }
+  int32_t GetStartHp() const override { return _startHp; }
   engine::Transform* SwordTrail() const { return _swordTrail; }
   engine::Transform* AttackParticle() const { return _attackParticle; }
   engine::Transform* BloodParticle() const { return _bloodParticle; }

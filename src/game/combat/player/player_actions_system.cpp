@@ -9,10 +9,12 @@
 #include "game/combat/npc/npc_view.hpp"
 #include "game/combat/player/player_view.hpp"
 #include "game/combat/util/facing.hpp"
+#include "game/combat/util/view_of.hpp"
 
 namespace ecs::game::systems::combat {
 
 using namespace components;
+using ::game::combat::util::ViewOf;
 
 void PlayerActionsSystem::inject(entities::World& world) {
   _world = &world;
@@ -41,7 +43,7 @@ void PlayerActionsSystem::run() {
   if (_levelState.empty()) return;
   _levelStateComponent = _levelState.get<LevelStateComponent>(_levelState.count() - 1);
   _playerView = nullptr;
-  for (size_t i = 0, n = _player.count(); i < n; ++i) _playerView = _player.get<LinkComponent>(i).Get<views::PlayerView>();
+  for (size_t i = 0, n = _player.count(); i < n; ++i) _playerView = ViewOf<views::PlayerView>(_player.get<LinkComponent>(i));
   if (!_playerView) return;
 
   if (const engine::Transform* finish = Finish()) {
@@ -57,7 +59,7 @@ void PlayerActionsSystem::run() {
 
 void PlayerActionsSystem::FaceEnemy() {
   for (size_t i = 0, n = _currenNpc.count(); i < n; ++i) {
-    _npcView = _currenNpc.get<LinkComponent>(i).Get<views::NpcView>();
+    _npcView = ViewOf<views::NpcView>(_currenNpc.get<LinkComponent>(i));
     if (!_npcView) continue;
     engine::Transform& knight = _playerView->Transform();
     const engine::Vec3 forward = knight.forward();

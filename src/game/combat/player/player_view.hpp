@@ -2,6 +2,7 @@
 // The knight's view: its agent, the camera points, the shield and its poses, the sword animator, and
 // every shield and sword movement the combat asks for.
 #include "ecs/views/linkable_view.hpp"
+#include "game/combat/views/fighter_views.hpp"
 
 namespace engine::anim {
 class Animator;
@@ -9,7 +10,7 @@ class Animator;
 
 namespace ecs::views {
 
-class PlayerView : public LinkableView, public IHasNavMeshAgent {
+class PlayerView : public LinkableView, public IHasNavMeshAgent, public IHasHp, public ICanDie {
  public:
   static constexpr const char* TypeName = "PlayerView";
 
@@ -17,7 +18,7 @@ class PlayerView : public LinkableView, public IHasNavMeshAgent {
   static constexpr int SWORD_IDLE = 0, SWORD_SWING = 1, SWORD_SHIELD_UP = 2, SWORD_BLOW_TAKEN = 3;
 
   engine::nav::NavAgent* GetAgent() const override { return _agent; }
-  int GetStartHp() const { return _startHp; }
+  int32_t GetStartHp() const override { return _startHp; }
 
   engine::Transform* CameraPivot() const { return _cameraPivot; }
   engine::Transform* CameraDeath() const { return _cameraDeath; }

@@ -7,10 +7,13 @@
 #include "engine/nav/nav_agent.hpp"
 #include "game/combat/npc/npc_view.hpp"
 #include "game/combat/player/player_view.hpp"
+#include "game/combat/signals/game_signals.hpp"
+#include "game/combat/util/view_of.hpp"
 
 namespace ecs::game::systems::combat {
 
 using namespace components;
+using ::game::combat::util::ViewOf;
 
 const engine::Transform* LevelStartStep::Point(const char* key) const {
   if (_screenVariables)
@@ -23,19 +26,20 @@ const engine::Transform* LevelStartStep::Point(const char* key) const {
 void LevelStartStep::Execute(entities::Entity) {
   utils::EcsExtensions::SetStage(world(), EGameStage::Play);
   for (size_t i = 0, n = _npcs.count(); i < n; ++i)
-    if (auto* npc = _npcs.get<LinkComponent>(i).Get<views::NpcView>()) _npcs.entity(i).get<HpComponent>().Value = npc->GetStartHp();
+    if (auto* npc = ViewOf<views::NpcView>(_npcs.get<LinkComponent>(i))) _npcs.entity(i).get<HpComponent>().Value = npc->GetStartHp();
 
   views::PlayerView* knight = nullptr;
   for (size_t i = 0, n = _player.count(); i < n; ++i) {
-    knight = _player.get<LinkComponent>(i).Get<views::PlayerView>();
+    knight = ViewOf<views::PlayerView>(_player.get<LinkComponent>(i));
     if (knight) _player.entity(i).get<HpComponent>().Value = knight->GetStartHp();
   }
+  if (knight && _signalBus) _signalBus->fire(runtime::signals::SignalHpBarUpdate{knight->GetStartHp(), {0.f, 0.f}});
   if (!knight) {
     engine::log::error("[LevelStartStep] The level has no knight view to start");
     return;
   }
   for (size_t i = 0, n = _camera.count(); i < n; ++i) {
-    auto* camera = _camera.get<LinkComponent>(i).Get<views::CameraView>();
+    auto* camera = ViewOf<views::CameraView>(_camera.get<LinkComponent>(i));
     if (!camera || !knight->CameraPivot()) continue;
     camera->Transform().setParent(knight->CameraPivot(), false);
     camera->Transform().setLocalPosition(engine::Vec3(0.f));

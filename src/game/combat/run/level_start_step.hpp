@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "di/inject.hpp"
+#include "di/signal_bus.hpp"
 #include "ecs/core/reactive_system.hpp"
 #include "ecs/game/components/components.hpp"
 #include "ecs/utils/screen_variables.hpp"
@@ -13,11 +14,11 @@ namespace ecs::game::systems::combat {
 
 class LevelStartStep : public core::ReactiveSystem<components::EventLevelStartComponent> {
  public:
-  using Inject = di::Inject<utils::ScreenVariables>;
+  using Inject = di::Inject<utils::ScreenVariables, di::Opt<di::SignalBus>>;
   using Interfaces = di::Interfaces<core::IEcsUpdateSystem, entities::IRunSystem, entities::ISystem>;
 
-  explicit LevelStartStep(std::shared_ptr<utils::ScreenVariables> screenVariables)
-      : _screenVariables(std::move(screenVariables)) {}
+  LevelStartStep(std::shared_ptr<utils::ScreenVariables> screenVariables, std::shared_ptr<di::SignalBus> signalBus)
+      : _screenVariables(std::move(screenVariables)), _signalBus(std::move(signalBus)) {}
 
   void Execute(entities::Entity entity) override;
 
@@ -32,6 +33,7 @@ class LevelStartStep : public core::ReactiveSystem<components::EventLevelStartCo
   const engine::Transform* Point(const char* key) const;
 
   std::shared_ptr<utils::ScreenVariables> _screenVariables;
+  std::shared_ptr<di::SignalBus> _signalBus;
   entities::Filter<entities::Inc<components::PlayerComponent, components::LinkComponent>> _player;
   entities::Filter<entities::Inc<components::CameraComponent, components::LinkComponent>> _camera;
   entities::Filter<entities::Inc<components::NpcComponent, components::LinkComponent>> _npcs;
