@@ -22,6 +22,7 @@
 #include "game/combat/npc/npc_view.hpp"
 #include "game/combat/player/player_view.hpp"
 #include "main/game_types.hpp"
+#include "services/vibrator.hpp"
 
 namespace combat_test {
 
@@ -38,6 +39,12 @@ class CombatFixture : public ::testing::Test {
                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(_dataDir);
     std::filesystem::create_directories(_dataDir);
+    MakeEngine();
+  }
+
+  void MakeEngine(int64_t startFrame = 0) {
+    _log.reset();
+    _engine.reset();
     engine::EngineConfig cfg;
     cfg.assets = BULWARK_TEST_ASSETS;
     cfg.fixedStep = true;
@@ -46,10 +53,21 @@ class CombatFixture : public ::testing::Test {
     _engine = std::make_unique<engine::Engine>(cfg);
     bulwark::registerGameTypes();
     ecs::utils::UidGenerator::Clear();
+    services::Vibrator::clearCalls();
+    if (startFrame > 0) StartClockAt(startFrame);
     _log = std::make_unique<engine::LogCapture>();
   }
 
+  // A fresh run of the level, its clock starting at `startFrame`.
+  void Restart(int64_t startFrame = 0) {
+    context = nullptr;
+    world.reset();
+    MakeEngine(startFrame);
+    Load();
+  }
+
   void TearDown() override {
+    world.reset();
     _log.reset();
     _engine.reset();
     engine::log::setEcho(true);

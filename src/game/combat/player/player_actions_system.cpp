@@ -84,6 +84,9 @@ void PlayerActionsSystem::Press() {
         break;
       case ELevelState::PreBlock:
       case ELevelState::WaitingForAttack:
+        // A blow judged earlier in this run found the shield down; a press now is too late for it
+        // and must not wipe the hit out.
+        if (PendingRequest() == ELevelState::TakeDamage) break;
         Request(ELevelState::Block);
         break;
       default:
@@ -103,6 +106,13 @@ void PlayerActionsSystem::Release() {
       Request(_currenNpc.get<NpcComponent>(j).State == ENpcState::Stagger ? ELevelState::BeforeContrAttack
                                                                           : ELevelState::PreBlock);
   }
+}
+
+std::optional<ELevelState> PlayerActionsSystem::PendingRequest() const {
+  if (_levelState.empty()) return std::nullopt;
+  const entities::Entity level = _levelState.entity(_levelState.count() - 1);
+  if (!level.has<EventChangeLevelStateComponent>()) return std::nullopt;
+  return level.get<EventChangeLevelStateComponent>().State;
 }
 
 void PlayerActionsSystem::Request(ELevelState state) {

@@ -2,6 +2,7 @@
 // The knight each frame: the finish check, facing the current enemy, and the press and release
 // turned into requests to the level's combat state.
 #include <memory>
+#include <optional>
 
 #include "di/inject.hpp"
 #include "ecs/core/ecs_update_system.hpp"
@@ -39,6 +40,7 @@ class PlayerActionsSystem : public core::IEcsUpdateSystem {
   void Press();
   void Release();
   void Request(components::ELevelState state);
+  std::optional<components::ELevelState> PendingRequest() const;
 
   std::shared_ptr<utils::ScreenVariables> _screenVariables;
   entities::World* _world = nullptr;
