@@ -103,6 +103,22 @@ class CombatFixture : public ::testing::Test {
     return false;
   }
 
+  // Runs to the first fight: the knight stopped by the first trigger, the nearest enemy on its way.
+  void RunToFirstFight() {
+    ASSERT_TRUE(RunUntil([&] { return !Current().isNull() && CurrentState() == ENpcState::Move; }, 60 * 10));
+  }
+  // The enemy whose scene object has this name.
+  entities::Entity Enemy(const std::string& name) {
+    auto f = world->filter<entities::Inc<NpcComponent, LinkComponent>>();
+    for (size_t i = 0; i < f.count(); ++i)
+      if (f.get<LinkComponent>(i).View && f.get<LinkComponent>(i).View->Transform().object().name() == name)
+        return f.entity(i);
+    return {};
+  }
+  static ecs::views::NpcView* ViewOf(entities::Entity e) {
+    return e.has<LinkComponent>() ? dynamic_cast<ecs::views::NpcView*>(e.get<LinkComponent>().View) : nullptr;
+  }
+
   static void Press(engine::Vec2 at = TOUCH) { engine::Input::feedPointerDown(0, at); }
   static void Release(engine::Vec2 at = TOUCH) { engine::Input::feedPointerUp(0, at); }
   static int64_t Frame() { return engine::Time::frameCount(); }
