@@ -21,7 +21,7 @@ void DamageRegisterSystem::run() {
       _eventEntity.del<EventTakeDamageComponent>();
       continue;
     }
-    _view = FighterViewAs<views::IHasHp>(_eventEntity, "DamageRegisterSystem");
+    _view = FighterViewAs(_asHasHp, _eventEntity, _events.get<LinkComponent>(i).View, "DamageRegisterSystem");
     if (!_view) {
       _eventEntity.del<EventTakeDamageComponent>();
       continue;

@@ -7,6 +7,7 @@
 #include "di/signal_bus.hpp"
 #include "ecs/core/ecs_update_system.hpp"
 #include "ecs/game/components/components.hpp"
+#include "ecs/views/view_caster.hpp"
 #include "game/combat/views/fighter_views.hpp"
 
 namespace ecs::game::systems::combat {
@@ -30,6 +31,7 @@ class DamageRegisterSystem : public core::IEcsUpdateSystem {
   Events _events;
   entities::Entity _eventEntity;
   views::IHasHp* _view = nullptr;
+  views::ViewCaster<views::IHasHp> _asHasHp;
 };
 
 }  // namespace ecs::game::systems::combat

@@ -19,7 +19,7 @@ void DeathSystem::run() {
       _eventEntity.del<EventInitDeathComponent>();
       continue;
     }
-    _view = FighterViewAs<views::ICanDie>(_eventEntity, "DeathSystem");
+    _view = FighterViewAs(_asCanDie, _eventEntity, _events.get<LinkComponent>(i).View, "DeathSystem");
     if (!_view) {
       _eventEntity.del<EventInitDeathComponent>();
       continue;

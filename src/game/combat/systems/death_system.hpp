@@ -4,6 +4,7 @@
 #include "di/inject.hpp"
 #include "ecs/core/ecs_update_system.hpp"
 #include "ecs/game/components/components.hpp"
+#include "ecs/views/view_caster.hpp"
 #include "game/combat/views/fighter_views.hpp"
 
 namespace ecs::game::systems::combat {
@@ -22,6 +23,7 @@ class DeathSystem : public core::IEcsUpdateSystem {
   Events _events;
   entities::Entity _eventEntity;
   views::ICanDie* _view = nullptr;
+  views::ViewCaster<views::ICanDie> _asCanDie;
 };
 
 }  // namespace ecs::game::systems::combat

@@ -5,17 +5,17 @@
 
 #include "di/type_name.hpp"
 #include "ecs/game/components/components.hpp"
+#include "ecs/views/view_caster.hpp"
 #include "engine/core/log.hpp"
 
 namespace ecs::game::systems::combat {
 
 template <class T>
-T* FighterViewAs(entities::Entity entity, const char* reporter) {
-  const components::LinkComponent& link = entity.get<components::LinkComponent>();
-  T* view = link.View ? dynamic_cast<T*>(link.View) : nullptr;
+T* FighterViewAs(views::ViewCaster<T>& cast, entities::Entity entity, views::ILinkable* linked, const char* reporter) {
+  T* view = cast(linked);
   if (!view) {
     engine::log::error(std::string("[") + reporter + "] Entity " + std::to_string(entity.id) +
-                       (link.View ? " has a view that is not " + di::typeName<T>() : std::string(" has no view")) +
+                       (linked ? " has a view that is not " + di::typeName<T>() : std::string(" has no view")) +
                        "; skipped");
   }
   return view;

@@ -13,7 +13,7 @@ namespace ecs::game::systems::links {
 using namespace components;
 
 void NavMeshLinkLerpSystem::Execute(entities::Entity entity) {
-  _view = dynamic_cast<views::IHasNavMeshAgent*>(entity.get<LinkComponent>().View);
+  _view = _asAgentView(entity.get<LinkComponent>().View);
   _agent = _view ? _view->GetAgent() : nullptr;
   const EventOnNavMeshLinkComponent crossing = entity.get<EventOnNavMeshLinkComponent>();
   const float height = _agent ? _agent->baseOffset : 0.f;

@@ -4,6 +4,7 @@
 #include "di/inject.hpp"
 #include "ecs/core/elapsed_time_system.hpp"
 #include "ecs/game/components/components.hpp"
+#include "ecs/views/view_caster.hpp"
 
 namespace ecs::game::systems::links {
 
@@ -20,6 +21,7 @@ class NavMeshLinkLerpSystem : public core::ElapsedTimeSystem<components::EventOn
   float _t = 0.f;
   views::IHasNavMeshAgent* _view = nullptr;
   engine::nav::NavAgent* _agent = nullptr;
+  views::ViewCaster<views::IHasNavMeshAgent> _asAgentView;
 };
 
 }  // namespace ecs::game::systems::links

@@ -18,7 +18,7 @@ void NavMeshLinkListener::inject(entities::World& world) {
 void NavMeshLinkListener::run() {
   auto lock = _players.lock();
   for (size_t i = 0, n = _players.count(); i < n; ++i) {
-    auto* view = dynamic_cast<views::IHasNavMeshAgent*>(_players.get<LinkComponent>(i).View);
+    views::IHasNavMeshAgent* view = _asAgentView(_players.get<LinkComponent>(i).View);
     if (!view) continue;
     engine::nav::NavAgent* agent = view->GetAgent();
     if (!agent || !agent->isOnOffMeshLink()) continue;

@@ -3,6 +3,7 @@
 #include "di/inject.hpp"
 #include "ecs/core/ecs_update_system.hpp"
 #include "ecs/game/components/components.hpp"
+#include "ecs/views/view_caster.hpp"
 
 namespace ecs::game::systems::links {
 
@@ -17,6 +18,7 @@ class NavMeshLinkListener : public core::IEcsUpdateSystem {
   entities::Filter<entities::Inc<components::PlayerComponent, components::LinkComponent>,
                    entities::Exc<components::EventOnNavMeshLinkComponent>>
       _players;
+  views::ViewCaster<views::IHasNavMeshAgent> _asAgentView;
 };
 
 }  // namespace ecs::game::systems::links

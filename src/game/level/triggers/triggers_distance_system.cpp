@@ -20,8 +20,12 @@ void TriggersDistanceSystem::run() {
   auto interactorsLock = _interactors.lock();
   for (size_t i = 0, n = _triggers.count(); i < n; ++i) {
     _triggerEntity = _triggers.entity(i);
-    _triggerView = _triggers.get<LinkComponent>(i).Get<views::DistanceTriggerView>();
-    if (!_triggerView) continue;
+    const LinkComponent& link = _triggers.get<LinkComponent>(i);
+    _triggerView = _asTrigger(link.View);
+    if (!_triggerView) {
+      if (link.View) link.Get<views::DistanceTriggerView>();  // a view of another kind: the usual error
+      continue;
+    }
     const engine::Object& object = _triggerView->object();
     if (!object.activeSelf() || !object.activeInHierarchy()) continue;
     const engine::Vec3 at = _triggerView->Transform().position();

@@ -5,6 +5,7 @@
 #include "ecs/core/ecs_update_system.hpp"
 #include "ecs/game/components/components.hpp"
 #include "ecs/views/distance_trigger_view.hpp"
+#include "ecs/views/view_caster.hpp"
 
 namespace ecs::game::systems::triggers {
 
@@ -27,6 +28,7 @@ class TriggersDistanceSystem : public core::IEcsUpdateSystem {
   entities::Entity _triggerEntity;
   views::DistanceTriggerView* _triggerView = nullptr;
   engine::Transform* _interactorTransform = nullptr;
+  views::ViewCaster<views::DistanceTriggerView> _asTrigger;
 };
 
 }  // namespace ecs::game::systems::triggers
