@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "ecs/database/prefabs_base.hpp"
+#include "data/prefabs_base.hpp"
 #include "ecs/utils/screen_variables.hpp"
 #include "engine/anim/animator.hpp"
 #include "engine/core/engine.hpp"

@@ -12,7 +12,6 @@
 #include "game/combat/level/parry_timing.hpp"
 #include "game/combat/npc/npc_view.hpp"
 #include "game/combat/player/player_view.hpp"
-#include "services/vibrator.hpp"
 #include "tween/transform_tweens.hpp"
 #include "game/combat/util/view_of.hpp"
 
@@ -36,7 +35,9 @@ constexpr CameraMove CAMERA_MOVES[] = {{&views::PlayerView::CameraAttack1, 0.115
                                        {&views::PlayerView::CameraAttack0, 0.13f, 0.72f}};
 }  // namespace
 
-LevelStateSystem::LevelStateSystem() : _vibrate([](int64_t ms) { services::Vibrator::vibrate(ms); }) {}
+void LevelStateSystem::Vibrate(int64_t milliseconds) const {
+  if (_vibrationService) _vibrationService->Vibrate(milliseconds);
+}
 
 void LevelStateSystem::InjectFilters(entities::World& world) {
   _player = world.filter<entities::Inc<PlayerComponent, LinkComponent>>();
@@ -113,7 +114,7 @@ void LevelStateSystem::Execute(entities::Entity entity) {
       entity.get<LevelStateComponent>().State = ELevelState::Block;
       RequestCurrent(ENpcState::Stagger);
       PunchCamera(-0.15f, 5.f);
-      _vibrate(VIBRATE_PARRY);
+      Vibrate(VIBRATE_PARRY);
       if (knight.ShieldStunFx())
         utils::GameExtensions::CreateParticle(world(), "StaggerFx", knight.ShieldStunFx()->position(),
                                               knight.ShieldStunFx()->rotation(), STAGGER_FX_TIME);
@@ -141,11 +142,11 @@ void LevelStateSystem::Execute(entities::Entity entity) {
     case ELevelState::TakeDamage:
       RequestCurrent(ENpcState::AfterAttack);
       PunchCamera(-0.7f, -10.f);
-      _vibrate(VIBRATE_HIT);
+      Vibrate(VIBRATE_HIT);
       if (_playerEntity.isAlive()) _playerEntity.get<EventTakeDamageComponent>().Value = 1;
       break;
     case ELevelState::Death: {
-      _vibrate(VIBRATE_DEATH);
+      Vibrate(VIBRATE_DEATH);
       utils::EcsExtensions::SetStage(world(), EGameStage::Lose);
       auto lock = _currentNpc.lock();
       for (size_t i = 0, n = _currentNpc.count(); i < n; ++i) {
@@ -233,9 +234,9 @@ void LevelStateSystem::ContrAttack() {
   }
   knight.SwordSwing();
   auto currents = _currentNpc;
-  Vibrate vibrate = _vibrate;
-  tween::delay(self, BLOW_LANDS).onComplete([currents, vibrate] {
-    vibrate(VIBRATE_HIT);
+  auto vibration = _vibrationService;
+  tween::delay(self, BLOW_LANDS).onComplete([currents, vibration] {
+    if (vibration) vibration->Vibrate(VIBRATE_HIT);
     auto lock = currents.lock();
     for (size_t i = 0, n = currents.count(); i < n; ++i)
       currents.entity(i).get<EventChangeNpcStateComponent>().State = ENpcState::TakeDamage;

@@ -3,13 +3,13 @@
 // camera, the vibration, the hit effects and the current enemy from it.
 #include <cstdint>
 #include <deque>
-#include <functional>
 #include <memory>
 #include <vector>
 
 #include "di/inject.hpp"
 #include "ecs/core/reactive_system.hpp"
 #include "ecs/game/components/components.hpp"
+#include "orb_utils/vibration/vibration_service.hpp"
 
 namespace ecs::views {
 class PlayerView;
@@ -19,11 +19,11 @@ namespace ecs::game::systems::combat {
 
 class LevelStateSystem : public core::ReactiveSystem<components::EventChangeLevelStateComponent> {
  public:
+  using Inject = di::Inject<di::Opt<orb_utils::vibration::IVibrationService>>;
   using Interfaces = di::Interfaces<core::IEcsUpdateSystem, entities::IRunSystem, entities::ISystem>;
-  using Vibrate = std::function<void(int64_t milliseconds)>;
 
-  LevelStateSystem();
-  explicit LevelStateSystem(Vibrate vibrate) : _vibrate(std::move(vibrate)) {}
+  explicit LevelStateSystem(std::shared_ptr<orb_utils::vibration::IVibrationService> vibrationService)
+      : _vibrationService(std::move(vibrationService)) {}
 
   void Execute(entities::Entity entity) override;
 
@@ -41,7 +41,9 @@ class LevelStateSystem : public core::ReactiveSystem<components::EventChangeLeve
   bool HasLiveCurrent() const;
   static bool Fightable(const entities::Entity& enemy);
 
-  Vibrate _vibrate;
+  void Vibrate(int64_t milliseconds) const;
+
+  std::shared_ptr<orb_utils::vibration::IVibrationService> _vibrationService;
   entities::Filter<entities::Inc<components::PlayerComponent, components::LinkComponent>> _player;
   entities::Filter<entities::Inc<components::CameraComponent, components::LinkComponent>> _camera;
   entities::Filter<entities::Inc<components::NpcComponent, components::LinkComponent, components::ActivatedComponent>>

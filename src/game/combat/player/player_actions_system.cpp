@@ -28,8 +28,7 @@ void PlayerActionsSystem::inject(entities::World& world) {
 
 const engine::Transform* PlayerActionsSystem::Finish() {
   if (_finishMissing || !_screenVariables) return nullptr;
-  for (const auto& point : _screenVariables->_points)
-    if (point.Key == PLAYER_FINISH && point.Value) return point.Value;
+  if (const engine::Transform* finish = _screenVariables->FindTransformPoint(PLAYER_FINISH)) return finish;
   _finishMissing = true;
   engine::log::error(std::string("[PlayerActionsSystem] The scene has no \"") + PLAYER_FINISH +
                      "\" point; the level can't be completed");

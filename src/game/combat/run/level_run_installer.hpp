@@ -1,8 +1,8 @@
 #pragma once
-// The services a level needs from the composition root: the template catalogue, spawning, pause and
-// the level snapshot (unless a parent context binds it already). A level scene lists it until the
-// project and game installers bind these.
-//   {"type": "LevelRunInstaller", "prefabs": "data/PrefabsBase"}
+// The services a level needs from the composition root: the template and effect catalogues,
+// spawning, pause, vibration and the level snapshot (unless a parent context binds it already). A
+// level scene lists it until the project and game installers bind these.
+//   {"type": "LevelRunInstaller", "prefabs": "data/PrefabsBase", "fxs": "data/FxBase"}
 #include <string>
 
 #include "di/installer.hpp"
@@ -18,6 +18,7 @@ class LevelRunInstaller : public di::Installer {
 
  private:
   std::string _prefabs = "data/PrefabsBase";
+  std::string _fxs = "data/FxBase";
 };
 
 }  // namespace game::combat

@@ -17,8 +17,7 @@ using ::game::combat::util::ViewOf;
 
 const engine::Transform* LevelStartStep::Point(const char* key) const {
   if (_screenVariables)
-    for (const auto& point : _screenVariables->_points)
-      if (point.Key == key && point.Value) return point.Value;
+    if (const engine::Transform* point = _screenVariables->FindTransformPoint(key)) return point;
   engine::log::error(std::string("[LevelStartStep] The scene has no \"") + key + "\" point");
   return nullptr;
 }
