@@ -233,7 +233,21 @@ void EventSystem::sendToSelected(Call call) {
 }
 
 void EventSystem::sendSubmit() { sendToSelected<ISubmitHandler>(&ISubmitHandler::onSubmit); }
-void EventSystem::sendCancel() { sendToSelected<ICancelHandler>(&ICancelHandler::onCancel); }
+
+bool EventSystem::sendCancel() {
+  Object* sel = selected_.get();
+  if (sel && sendNavigationEvents && events::canHandle<ICancelHandler>(*sel)) {
+    sendToSelected<ICancelHandler>(&ICancelHandler::onCancel);
+    return true;
+  }
+  backRequested().invoke(*this);
+  return false;
+}
+
+Event<EventSystem&>& EventSystem::backRequested() {
+  static Event<EventSystem&> e;
+  return e;
+}
 
 void InputModule::onEnable() {
   if (!Engine::exists()) return;
@@ -246,12 +260,27 @@ void InputModule::onDisable() {
 }
 
 void InputModule::process() {
-  EventSystem* es = getComponent<EventSystem>();
-  if (!es || !es->isActiveAndEnabled()) es = EventSystem::current();
+  EventSystem* es = EventSystem::current();
   if (!es) return;
-  // Copy: handlers may feed input while we walk.
+  if (EventSystem* own = getComponent<EventSystem>(); own && own != es && own->isActiveAndEnabled()) return;
+  // Two modules may drive the same system; the input is its once.
+  const int64_t frame = Time::frameCount();
+  if (es->inputFrame_ == frame) return;
+  es->inputFrame_ = frame;
+  // Copies: handlers may feed input while we walk.
+  auto events = Input::pointerEvents();
   auto pointers = Input::pointers();
-  for (const PointerState& p : pointers) es->processPointer(p.id, p.position, p.down, p.up);
+  for (const PointerEvent& e : events) {
+    // A lifted finger that still moves is gone already.
+    if (e.kind == PointerEvent::Move && e.id != 0 && !es->pointer(e.id) && !Input::pointerHeld(e.id)) continue;
+    es->processPointer(e.id, e.position, e.kind == PointerEvent::Down, e.kind == PointerEvent::Up);
+  }
+  // The rest are cast where they stand, so hovering follows UI that moves under a still pointer.
+  for (const PointerState& p : pointers) {
+    if (!p.held && p.id != 0) continue;  // a lifted finger is gone; the mouse keeps hovering
+    if (std::any_of(events.begin(), events.end(), [&](const PointerEvent& e) { return e.id == p.id; })) continue;
+    es->processPointer(p.id, p.position, false, false);
+  }
   if (Input::keyDown(Key::Up)) es->sendMove(MoveDirection::Up);
   if (Input::keyDown(Key::Down)) es->sendMove(MoveDirection::Down);
   if (Input::keyDown(Key::Left)) es->sendMove(MoveDirection::Left);
