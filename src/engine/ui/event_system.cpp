@@ -98,6 +98,9 @@ void EventSystem::processPointer(int id, Vec2 position, bool pressed, bool relea
   d.pointerCurrentRaycast.screenPosition = position;
   Object* current = d.pointerCurrentRaycast.object;
 
+  // One press per hold: a press of a pointer this system still holds (its release went to another
+  // system) ends the old press first.
+  if (pressed && d.held) release(d, current);
   if (pressed) press(d, current);
   if (released) {
     release(d, current);
