@@ -75,10 +75,10 @@ void Input::applyQueued() {
   s.events.clear();
   auto queue = std::move(s.queue);
   s.queue.clear();
-  auto release = [&s](PointerState& p) {
+  auto release = [&s](PointerState& p, bool cancelled = false) {
     p.up = true;
     p.held = false;
-    s.events.push_back({PointerEvent::Up, p.id, p.position});
+    s.events.push_back({PointerEvent::Up, p.id, p.position, cancelled});
   };
   for (auto& e : queue) {
     switch (e.kind) {
@@ -108,7 +108,7 @@ void Input::applyQueued() {
       }
       case RawEvent::ReleaseAll:
         for (auto& p : s.pointers)
-          if (p.held) release(p);
+          if (p.held) release(p, true);
         break;
       case RawEvent::KeyDown:
         if (!s.held.count(e.key)) s.down.insert(e.key);

@@ -31,6 +31,7 @@ struct PointerEvent {
   enum Kind { Down, Move, Up } kind = Down;
   int id = 0;
   Vec2 position{0.f};
+  bool cancelled = false;  // an up that ends a hold without the player letting go (focus loss)
 };
 
 class Input {

@@ -84,7 +84,7 @@ void EventSystem::resetPointers() {
   pointers_.clear();
 }
 
-void EventSystem::processPointer(int id, Vec2 position, bool pressed, bool released) {
+void EventSystem::processPointer(int id, Vec2 position, bool pressed, bool released, bool cancelled) {
   auto [it, fresh] = pointers_.try_emplace(id);
   PointerEventData& d = it->second;
   d.eventSystem = this;
@@ -103,6 +103,7 @@ void EventSystem::processPointer(int id, Vec2 position, bool pressed, bool relea
   if (pressed && d.held) release(d, current);
   if (pressed) press(d, current);
   if (released) {
+    if (cancelled) d.eligibleForClick = false;
     release(d, current);
     // Fingers leave when lifted; pointer 0 (the mouse) keeps hovering.
     if (id != 0) {
@@ -276,7 +277,7 @@ void InputModule::process() {
   for (const PointerEvent& e : events) {
     // A lifted finger that still moves is gone already.
     if (e.kind == PointerEvent::Move && e.id != 0 && !es->pointer(e.id) && !Input::pointerHeld(e.id)) continue;
-    es->processPointer(e.id, e.position, e.kind == PointerEvent::Down, e.kind == PointerEvent::Up);
+    es->processPointer(e.id, e.position, e.kind == PointerEvent::Down, e.kind == PointerEvent::Up, e.cancelled);
   }
   // The rest are cast where they stand, so hovering follows UI that moves under a still pointer.
   for (const PointerState& p : pointers) {

@@ -36,8 +36,9 @@ class EventSystem : public Component {
   // Every enabled ray caster's hits at data.position, front to back.
   void raycastAll(const PointerEventData& data, std::vector<RaycastResult>& results);
 
-  // One pointer's state this frame: position, pressed this frame, released this frame.
-  void processPointer(int pointerId, Vec2 position, bool pressed, bool released);
+  // One pointer's state this frame: position, pressed this frame, released this frame. A cancelled
+  // release (the window lost focus) ends the press without a click.
+  void processPointer(int pointerId, Vec2 position, bool pressed, bool released, bool cancelled = false);
   void sendMove(MoveDirection dir);
   void sendSubmit();
   // Cancel goes to the selected object; when nothing selected handles it, the request is a back

@@ -119,9 +119,9 @@ class InputSequencesTest : public RenderTest {
 TEST_F(InputSequencesTest, CoreAndUiAgreeFrameByFrame) {
   const Case cases[] = {
       {"focus lost with the mouse held",
-       {{{kMouseDown}, true, {"down"}}, {{focusLost()}, false, {"up", "click"}}, {{kMouseUp}, false, {}}}},
+       {{{kMouseDown}, true, {"down"}}, {{focusLost()}, false, {"up"}}, {{kMouseUp}, false, {}}}},
       {"focus lost with a finger held",
-       {{{finger(SDL_FINGERDOWN, 7)}, true, {"down"}}, {{focusLost()}, false, {"up", "click"}},
+       {{{finger(SDL_FINGERDOWN, 7)}, true, {"down"}}, {{focusLost()}, false, {"up"}},
         {{finger(SDL_FINGERUP, 7)}, false, {}}}},
       {"lift and press in one frame stay a hold",
        {{{kMouseDown}, true, {"down"}}, {{kMouseUp, kMouseDown}, true, {"up", "click", "down"}},
