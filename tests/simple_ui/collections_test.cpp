@@ -306,6 +306,28 @@ TEST_F(CollectionsTest, ViewsDestroyedElsewhereAreDropped) {
   }
 }
 
+// Storage and factory of the same creation values are one interface; a list or pool is also an IUiCollection.
+TEST_F(CollectionsTest, JoinedInterfacesCreateAndStore) {
+  auto& list = make<UiListCollection<ItemView, int, std::string>>();
+  auto& pooled = make<UiPooledCollection<ItemView, int, std::string>>();
+  auto& keyed = make<UiUniqueCollection<int, ItemView, std::string>>();
+  IUiListCollection<ItemView, int, std::string>& asList = list;
+  IUiPooledCollection<ItemView, int, std::string>& asPooled = pooled;
+  IUiUniqueCollection<int, ItemView, std::string>& asKeyed = keyed;
+  std::vector<IUiCollection<ItemView, int, std::string>*> plain = {&asList, &asPooled, &asKeyed};
+  for (auto* c : plain) {
+    ItemView* v = c->Create(4, "four");
+    EXPECT_EQ(v->label, "four");
+    EXPECT_EQ(c->Count(), 1);
+  }
+  EXPECT_EQ(asList.Item(0)->Key(), 4);
+  asPooled.Despawn(asPooled.GetEnumerator().front());
+  EXPECT_EQ(asPooled.Count(), 0);
+  EXPECT_TRUE(asKeyed.Contains(4));
+  for (auto* c : plain) c->Clear();
+  for (auto* c : plain) EXPECT_EQ(c->Count(), 0);
+}
+
 TEST_F(CollectionsTest, TemplatePoolHandsOutInactiveCopiesAndGrows) {
   Object* t = Object::createWith<RectTransform>("PoolTemplate", &canvas->transform());
   auto& tv = t->addComponent<ItemView>();
