@@ -13,8 +13,8 @@ struct ChainEntry {
   bool settled = false;
 };
 std::vector<ChainEntry>& buildChain() {
-  static std::vector<ChainEntry> chain;
-  return chain;
+  static auto* chain = new std::vector<ChainEntry>;  // never destroyed: engines torn down at exit resolve
+  return *chain;
 }
 
 struct ChainFrame {
