@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (idempotent), then configures and builds.
-# Usage: tools/setup.sh [debug|release|deps|play [game args]|test]   (default: debug)
+# Usage: tools/setup.sh [debug|release|deps|play [game args]|test|asan]   (default: debug)
 #   play: build, then start the game (headless demo when there is no display)
 #   test: build the Debug tree and run every test through CTest, then the same suite built with
 #         AddressSanitizer+UndefinedBehaviorSanitizer in build/asan, then a short fuzz run
@@ -53,6 +53,7 @@ EXTRA=()
 [[ "$MODE" == play ]] && EXTRA=(-DBULWARK_TESTS=OFF -DBULWARK_BENCH=OFF)
 
 # The sanitizer tree: every finding ends the process (no recovery), so a memory or UB fault fails CI.
+# Leak checks stay off: the GL driver keeps its allocations until exit.
 SAN_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1"
 configure_asan() {
   cmake -S "$ROOT" -B "$ROOT/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBULWARK_BENCH=OFF "${LAUNCHER[@]}" \

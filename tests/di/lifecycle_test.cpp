@@ -164,6 +164,7 @@ TEST_F(ContextLifecycle, ATransientAndASingleMayFillEachOthersFields) {
   auto spoke = c.resolve<Spoke>();
   ASSERT_TRUE(spoke->hub && spoke->hub->spoke);
   EXPECT_EQ(spoke->hub->spoke->hub, spoke->hub);
+  spoke->hub->spoke.reset();  // the two refer to each other
 }
 
 TEST_F(ContextLifecycle, BindingErrorsNameTheTypesAndStopTheStart) {

@@ -92,8 +92,10 @@ TEST_F(WalkFaults, AChildMovedOutOfAParentDestroyedThatFrameLivesOn) {
   Object* other = Object::create("Other");
   Object* joiner = Object::create("Joiner", &other->transform());
   Mover& m = mover(child);
+  bool done = false;
   mover(other).onUpdate = [&] {
-    if (!parent->pendingDestroy() && m.updates == 1) {
+    if (!done && m.updates == 1) {
+      done = true;
       parent->destroy();
       child->transform().setParent(nullptr);                 // out before the frame ends: lives on
       joiner->transform().setParent(&parent->transform());  // in before the frame ends: goes with it
