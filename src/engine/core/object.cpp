@@ -167,7 +167,10 @@ Object* ObjectStore::create(std::string name, Transform* parent, std::unique_ptr
     o->scene_ = parent->object().scene_;
     o->transform_->onParentChanged();
   } else {
+    // A new root is no move: its components wait for the next frame anyway.
+    const uint64_t moves = hierarchyMoves_;
     attachRoot(*o, scene);
+    hierarchyMoves_ = moves;
   }
   o->refreshActive(parent ? parent->object().activeInHierarchy() : true);
   return o;
