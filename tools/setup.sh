@@ -61,8 +61,7 @@ configure_asan() {
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
     >/dev/null
 }
-export ASAN_OPTIONS="halt_on_error=1:abort_on_error=0:detect_leaks=0:strict_string_checks=1:detect_stack_use_after_return=0"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+SAN_ENV=(ASAN_OPTIONS="halt_on_error=1:detect_leaks=0:strict_string_checks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1")
 
 if [[ "$MODE" == asan ]]; then
   configure_asan
@@ -83,7 +82,7 @@ case "$MODE" in
     configure_asan
     echo "[setup] building Debug with AddressSanitizer+UBSan in $ROOT/build/asan"
     cmake --build "$ROOT/build/asan" -j "$JOBS"
-    ctest --test-dir "$ROOT/build/asan" --output-on-failure -j "$JOBS" --timeout 300
+    env "${SAN_ENV[@]}" ctest --test-dir "$ROOT/build/asan" --output-on-failure -j "$JOBS" --timeout 300
     if [[ -x "$ROOT/tools/run_fuzz.sh" ]]; then
       "$ROOT/tools/run_fuzz.sh" "${BULWARK_FUZZ_SECONDS:-10}"
     fi
