@@ -9,6 +9,7 @@
 #include "engine/nav/nav_system.hpp"
 #include "engine/render/particles/particle_system.hpp"
 #include "engine/render/scene/mesh_renderer.hpp"
+#include "game/combat/register_combat_types.hpp"
 #include "engine/ui/register.hpp"
 #include "game/level/register_level_types.hpp"
 #include "persistence/services/persistence_installer.hpp"
@@ -29,6 +30,7 @@ void registerGameTypes() {
   orb_utils::dao::registerPersistenceTypes();
   ecs::registerEcsTypes();
   ecs::save::registerSaveTypes();
+  game::combat::registerCombatTypes();
   game::level::registerLevelTypes();
 }
 

@@ -16,6 +16,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
+#include "game/combat/register_combat_types.hpp"
 
 namespace fs = std::filesystem;
 
@@ -375,6 +376,7 @@ TEST(ShippedFiles, ProjectContextAndTestSceneStart) {
   cfg.assets = BULWARK_TEST_ASSETS;
   engine::Engine e(cfg);
   di::registerDiTypes();
+  game::combat::registerCombatTypes();  // the shipped project context declares the game signals
   e.scenes().loadScene("DiTest");
   auto& scene = di::SceneContext::runByName("[DI TEST CONTEXT]");
   auto& project = *di::ProjectContext::current();

@@ -3,7 +3,8 @@
 // installers of the full game. Free of the test framework, so benchmarks share it.
 #include "di/container.hpp"
 #include "di/engine_hooks.hpp"
-#include "ecs/database/prefabs_base.hpp"
+#include "data/fx_base.hpp"
+#include "data/prefabs_base.hpp"
 #include "ecs/register_ecs_types.hpp"
 #include "ecs/services/pause_service.hpp"
 #include "ecs/services/spawn_service.hpp"
@@ -11,6 +12,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/nav/nav_system.hpp"
 #include "engine/render/scene/mesh_renderer.hpp"
+#include "game/combat/register_combat_types.hpp"
 #include "game/level/register_level_types.hpp"
 
 namespace testing_support {
@@ -21,12 +23,15 @@ inline void registerLevelSceneTypes() {
   engine::nav::registerNavTypes();
   engine::render::registerRenderTypes();
   ecs::registerEcsTypes();
+  game::combat::registerCombatTypes();
   game::level::registerLevelTypes();
 }
 
 inline void bindLevelServices(di::Container& c) {
   auto prefabs = engine::assets().load<database::objects::impl::PrefabsBase>("data/PrefabsBase");
   c.bind<database::objects::IPrefabsBase, database::objects::impl::PrefabsBase>().fromInstance(prefabs);
+  auto fxs = engine::assets().load<database::fx::impl::FxBase>("data/FxBase");
+  c.bind<database::fx::IFxBase, database::fx::impl::FxBase>().fromInstance(fxs);
   c.bindInterfacesTo<ecs::services::SpawnService>().asSingle();
   c.bindInterfacesTo<ecs::services::PauseService>().asSingle();
 }
