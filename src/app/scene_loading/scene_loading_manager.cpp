@@ -70,10 +70,16 @@ void SceneLoadingManager::LoadScene(const std::string& key) {
   _processor = processor;
   const bool reuseBlackScreen = _blackScreenOpen;
   _blackScreenOpen = true;
-  processor->AddProcess(std::make_shared<ProjectWindowBack>(_signalBus, true, reuseBlackScreen))
-      .AddProcess(std::make_shared<LoadingProcess>(LOAD_SCENE, engine::LoadSceneMode::Additive))
-      .AddProcess(std::make_shared<UnloadProcess>(_currentScene))
-      .AddProcess(std::make_shared<LoadingProcess>(key, engine::LoadSceneMode::Additive))
+  // A chain that failed may have left the loading scene in, or its own scene out: this one starts
+  // from what is really loaded.
+  auto& scenes = engine::scenes();
+  const bool loadingSceneLeft = scenes.getSceneByName(LOAD_SCENE) != nullptr;
+  const bool currentLoaded = !_currentScene.empty() && _currentScene != LOAD_SCENE && scenes.getSceneByName(_currentScene);
+  processor->AddProcess(std::make_shared<ProjectWindowBack>(_signalBus, true, reuseBlackScreen));
+  if (!loadingSceneLeft)
+    processor->AddProcess(std::make_shared<LoadingProcess>(LOAD_SCENE, engine::LoadSceneMode::Additive));
+  if (currentLoaded) processor->AddProcess(std::make_shared<UnloadProcess>(_currentScene));
+  processor->AddProcess(std::make_shared<LoadingProcess>(key, engine::LoadSceneMode::Additive))
       .AddProcess(std::make_shared<UnloadProcess>(LOAD_SCENE))
       .AddProcess(std::make_shared<RunContextProcess>(key == MENU_SCENE ? MENU_CONTEXT : GAME_CONTEXT))
       .AddProcess(std::make_shared<DelayProcess>(WAIT_FRAMES))
