@@ -12,7 +12,7 @@
 #include "di/scene_context.hpp"
 #include "ecs/core/ecs_installer.hpp"
 #include "ecs/core/ecs_main_bootstrap.hpp"
-#include "ecs/database/prefabs_base.hpp"
+#include "data/prefabs_base.hpp"
 #include "ecs/game/components/components.hpp"
 #include "ecs/register_ecs_types.hpp"
 #include "ecs/services/pause_service.hpp"
@@ -27,6 +27,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
+#include "game/combat/signals/signal_installer.hpp"
 #include "support/level_services.hpp"
 #include "engine/nav/nav_system.hpp"
 #include "engine/render/scene/mesh_renderer.hpp"
@@ -74,6 +75,7 @@ struct Level {
       context = std::make_unique<di::Context>();
       context->addInstaller(std::make_unique<ecs::core::EcsInstaller>(sv));
       context->addInstaller(&bindLevelServices);
+      context->addInstaller(std::make_unique<signals::SignalInstaller>());  // the project context's, in the game
       context->run();
       world = context->container().resolve<entities::World>();
       for (auto& t : context->container().resolveAll<di::ITickable>())

@@ -3,7 +3,7 @@
 #include "di/installer.hpp"
 #include "ecs/core/ecs_installer.hpp"
 #include "ecs/core/system_table.hpp"
-#include "ecs/database/prefabs_base.hpp"
+#include "data/register_data_types.hpp"
 #include "ecs/game/systems/game_cycle/clean_up_system.hpp"
 #include "ecs/game/systems/game_cycle/delay_clean_up_system.hpp"
 #include "ecs/game/systems/game_cycle/game_pause_system.hpp"
@@ -75,17 +75,6 @@ void registerComponents() {
                                                         });
   reg.add<views::ParticleView, views::LinkableView>("ParticleView");
   reg.add<utils::ScreenVariables>("ScreenVariables", &readScreenVariables);
-
-  using database::objects::impl::PrefabsBase;
-  reg.addAsset<PrefabsBase>("PrefabsBase", [](PrefabsBase& base, const FieldReader& r) {
-    auto records = r.array("prefabs");
-    base.prefabs.resize(records.size());
-    for (size_t i = 0; i < records.size(); ++i) {
-      records[i]("name", base.prefabs[i].Name);
-      records[i].readAsset("template", base.prefabs[i].Template);
-      if (!base.prefabs[i].Template) records[i].fail("template", "a prefab record needs a template");
-    }
-  });
 }
 
 void registerSystems() {
@@ -105,6 +94,7 @@ void registerSystems() {
 }  // namespace
 
 void registerEcsTypes() {
+  database::registerDataTypes();
   registerComponents();
   registerSystems();
   auto& installers = di::InstallerRegistry::instance();

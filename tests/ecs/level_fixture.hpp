@@ -11,7 +11,7 @@
 #include "di/installer.hpp"
 #include "di/scene_context.hpp"
 #include "ecs/core/ecs_main_bootstrap.hpp"
-#include "ecs/database/prefabs_base.hpp"
+#include "data/prefabs_base.hpp"
 #include "ecs/game/components/components.hpp"
 #include "ecs/register_ecs_types.hpp"
 #include "ecs/services/pause_service.hpp"

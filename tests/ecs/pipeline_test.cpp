@@ -23,6 +23,13 @@
 #include "ecs/views/ipause.hpp"
 #include "ecs/views/linkable_view.hpp"
 #include "ecs/level_fixture.hpp"
+#include "game/combat/systems/damage_register_system.hpp"
+#include "game/combat/systems/death_system.hpp"
+#include "game/level/links/nav_mesh_link_lerp_system.hpp"
+#include "game/level/links/nav_mesh_link_listener.hpp"
+#include "game/level/links/transform_translate_system.hpp"
+#include "game/level/triggers/trigger_activate_system.hpp"
+#include "game/level/triggers/triggers_distance_system.hpp"
 #include "game/level/camera/camera_init_system.hpp"
 #include "game/level/camera/camera_resize_system.hpp"
 
@@ -301,15 +308,25 @@ TEST_F(GameGroupTest, InstallerBindsTheLandedSystemsInTableOrder) {
   EXPECT_EQ(positionsOf<ecs::game::systems::InstantiateSystem>(group), std::vector<size_t>{2});
   EXPECT_EQ(positionsOf<ecs::game::systems::camera::CameraInitSystem>(group), std::vector<size_t>{4});
   EXPECT_EQ(positionsOf<ecs::game::systems::camera::CameraResizeSystem>(group), std::vector<size_t>{5});
-  EXPECT_EQ(positionsOf<gc::DelayCleanUpSystem>(group), std::vector<size_t>{6});
-  EXPECT_EQ(positionsOf<gc::GamePauseSystem>(group), std::vector<size_t>{7});
-  EXPECT_EQ(positionsOf<gc::GameStageSystem>(group), std::vector<size_t>{8});
-  EXPECT_EQ(positionsOf<gc::CleanUpSystem>(group), std::vector<size_t>{9});
-  EXPECT_EQ(positionsOf<entities::OneFrameSystem<TimerTickEventComponent>>(group), std::vector<size_t>{10});
-  EXPECT_EQ(positionsOf<entities::OneFrameSystem<PointerUpComponent>>(group), std::vector<size_t>{11});
-  EXPECT_EQ(positionsOf<entities::OneFrameSystem<PointerDragComponent>>(group), std::vector<size_t>{12});
-  EXPECT_EQ(positionsOf<entities::OneFrameSystem<PointerDownComponent>>(group), std::vector<size_t>{13});
-  EXPECT_EQ(group.size(), 14u);
+  namespace links = ecs::game::systems::links;
+  namespace triggers = ecs::game::systems::triggers;
+  namespace combat = ecs::game::systems::combat;
+  EXPECT_EQ(positionsOf<links::TransformTranslateSystem>(group), std::vector<size_t>{6});
+  EXPECT_EQ(positionsOf<links::NavMeshLinkListener>(group), std::vector<size_t>{7});
+  EXPECT_EQ(positionsOf<links::NavMeshLinkLerpSystem>(group), std::vector<size_t>{8});
+  EXPECT_EQ(positionsOf<triggers::TriggersDistanceSystem>(group), std::vector<size_t>{9});
+  EXPECT_EQ(positionsOf<triggers::TriggerActivateSystem>(group), std::vector<size_t>{10});
+  EXPECT_EQ(positionsOf<combat::DamageRegisterSystem>(group), std::vector<size_t>{11});
+  EXPECT_EQ(positionsOf<combat::DeathSystem>(group), std::vector<size_t>{12});
+  EXPECT_EQ(positionsOf<gc::DelayCleanUpSystem>(group), std::vector<size_t>{13});
+  EXPECT_EQ(positionsOf<gc::GamePauseSystem>(group), std::vector<size_t>{14});
+  EXPECT_EQ(positionsOf<gc::GameStageSystem>(group), std::vector<size_t>{15});
+  EXPECT_EQ(positionsOf<gc::CleanUpSystem>(group), std::vector<size_t>{16});
+  EXPECT_EQ(positionsOf<entities::OneFrameSystem<TimerTickEventComponent>>(group), std::vector<size_t>{17});
+  EXPECT_EQ(positionsOf<entities::OneFrameSystem<PointerUpComponent>>(group), std::vector<size_t>{18});
+  EXPECT_EQ(positionsOf<entities::OneFrameSystem<PointerDragComponent>>(group), std::vector<size_t>{19});
+  EXPECT_EQ(positionsOf<entities::OneFrameSystem<PointerDownComponent>>(group), std::vector<size_t>{20});
+  EXPECT_EQ(group.size(), 21u);
 }
 
 TEST_F(GameGroupTest, ClockRunsTwicePerFrameAtHalfStepsOnlyInPlay) {

@@ -131,6 +131,9 @@ TEST(ScreenVariablesTest, FirstMatchingKeyWinsAndMissingKeysFailWithTheirName) {
   sv._floats = {{"Speed", 2.f}, {"Speed", 3.f}};
   sv._ints = {{"Count", 4}};
   EXPECT_EQ(&sv.GetTransformPoint("PlayerStart"), &a->transform());
+  EXPECT_EQ(sv.FindTransformPoint("PlayerStart"), &a->transform());
+  EXPECT_EQ(sv.FindTransformPoint("PlayerFinish"), nullptr);  // asked without an error
+  EXPECT_EQ(sv.FindTransformPoint("playerstart"), nullptr);
   EXPECT_EQ(sv.GetFloatValue("Speed"), 2.f);
   EXPECT_EQ(sv.GetIntValue("Count"), 4);
   struct Miss {

@@ -4,7 +4,8 @@
 #include "app/scene_loading/scene_flow_installer.hpp"
 #include "di/container.hpp"
 #include "di/engine_hooks.hpp"
-#include "ecs/database/prefabs_base.hpp"
+#include "data/fx_base.hpp"
+#include "data/prefabs_base.hpp"
 #include "ecs/register_ecs_types.hpp"
 #include "ecs/services/pause_service.hpp"
 #include "ecs/services/spawn_service.hpp"
@@ -31,6 +32,8 @@ inline void registerLevelSceneTypes() {
 inline void bindLevelServices(di::Container& c) {
   auto prefabs = engine::assets().load<database::objects::impl::PrefabsBase>("data/PrefabsBase");
   c.bind<database::objects::IPrefabsBase, database::objects::impl::PrefabsBase>().fromInstance(prefabs);
+  auto fxs = engine::assets().load<database::fx::impl::FxBase>("data/FxBase");
+  c.bind<database::fx::IFxBase, database::fx::impl::FxBase>().fromInstance(fxs);
   c.bindInterfacesTo<ecs::services::SpawnService>().asSingle();
   c.bindInterfacesTo<ecs::services::PauseService>().asSingle();
 }

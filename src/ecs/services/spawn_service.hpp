@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "di/inject.hpp"
-#include "ecs/database/prefabs_base.hpp"
+#include "data/prefabs_base.hpp"
 #include "ecs/views/ilinkable.hpp"
 #include "entities/entity.hpp"
 

@@ -24,6 +24,12 @@ engine::Transform& ScreenVariables::GetTransformPoint(std::string_view key) cons
   return *t;
 }
 
+engine::Transform* ScreenVariables::FindTransformPoint(std::string_view key) const {
+  for (const auto& e : _points)
+    if (e.Key == key) return e.Value;
+  return nullptr;
+}
+
 float ScreenVariables::GetFloatValue(std::string_view key) const { return lookUp(_floats, key); }
 
 int ScreenVariables::GetIntValue(std::string_view key) const { return lookUp(_ints, key); }

@@ -29,6 +29,9 @@ class ScreenVariables : public engine::Component {
 
   // First match in list order; a missing key raises std::out_of_range.
   engine::Transform& GetTransformPoint(std::string_view key) const;
+  // The same point, or null when the key is missing or its object is gone (for callers that must
+  // tell a level without the point apart instead of failing every frame).
+  engine::Transform* FindTransformPoint(std::string_view key) const;
   float GetFloatValue(std::string_view key) const;
   int GetIntValue(std::string_view key) const;
   std::shared_ptr<engine::Material> GetMaterialValue(std::string_view key) const;

@@ -3,6 +3,11 @@
 #include "ecs/core/system_table.hpp"
 #include "game/level/camera/camera_init_system.hpp"
 #include "game/level/camera/camera_resize_system.hpp"
+#include "game/level/links/nav_mesh_link_lerp_system.hpp"
+#include "game/level/links/nav_mesh_link_listener.hpp"
+#include "game/level/links/transform_translate_system.hpp"
+#include "game/level/triggers/trigger_activate_system.hpp"
+#include "game/level/triggers/triggers_distance_system.hpp"
 
 namespace game::level {
 
@@ -11,6 +16,13 @@ void registerLevelTypes() {
   using ecs::core::SystemTable;
   SystemTable::SetSystem<ecs::game::systems::camera::CameraInitSystem>(ESystemRow::CameraInitSystem);
   SystemTable::SetSystem<ecs::game::systems::camera::CameraResizeSystem>(ESystemRow::CameraResizeSystem);
+  namespace links = ecs::game::systems::links;
+  SystemTable::SetSystem<links::TransformTranslateSystem>(ESystemRow::TransformTranslateSystem);
+  SystemTable::SetSystem<links::NavMeshLinkListener>(ESystemRow::NavMeshLinkListener);
+  SystemTable::SetSystem<links::NavMeshLinkLerpSystem>(ESystemRow::NavMeshLinkLerpSystem);
+  namespace triggers = ecs::game::systems::triggers;
+  SystemTable::SetSystem<triggers::TriggersDistanceSystem>(ESystemRow::TriggersDistanceSystem);
+  SystemTable::SetSystem<triggers::TriggerActivateSystem>(ESystemRow::TriggerActivateSystem);
 }
 
 }  // namespace game::level

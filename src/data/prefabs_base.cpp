@@ -1,4 +1,4 @@
-#include "ecs/database/prefabs_base.hpp"
+#include "data/prefabs_base.hpp"
 
 #include <stdexcept>
 

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace database {
+
+// Registers the catalogue assets' readers (idempotent).
+void registerDataTypes();
+
+}  // namespace database
