@@ -16,6 +16,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
+#include "app/scene_loading/scene_flow_installer.hpp"
 #include "game/combat/register_combat_types.hpp"
 
 namespace fs = std::filesystem;
@@ -377,6 +378,7 @@ TEST(ShippedFiles, ProjectContextAndTestSceneStart) {
   engine::Engine e(cfg);
   di::registerDiTypes();
   game::combat::registerCombatTypes();  // the shipped project context declares the game signals
+  game::scene_loading::registerSceneFlowTypes();  // and binds the scene change
   e.scenes().loadScene("DiTest");
   auto& scene = di::SceneContext::runByName("[DI TEST CONTEXT]");
   auto& project = *di::ProjectContext::current();
