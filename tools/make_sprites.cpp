@@ -100,6 +100,8 @@ int main(int argc, char** argv) {
     return with(Rgba{shine, shine, shine, 1}, cover(d));
   });
   // A soft round dot (glows, shadows) and a plain circle.
+  // Opaque black under a white tint: the black screen (a tint colours it, white restores it).
+  ok &= write(dir, "black", 8, 8, [&](float, float) { return Rgba{0, 0, 0, 1}; });
   ok &= write(dir, "circle", 64, 64, [&](float x, float y) { return with(white, cover(circle(x - 32, y - 32, 31))); });
 
   const Rgba outline{0.12f, 0.1f, 0.12f, 1};

@@ -1,5 +1,6 @@
 #include "main/game_types.hpp"
 
+#include "app/scene_loading/scene_flow_installer.hpp"
 #include "di/engine_hooks.hpp"
 #include "ecs/register_ecs_types.hpp"
 #include "ecs/save/game_state_installer.hpp"
@@ -32,6 +33,7 @@ void registerGameTypes() {
   ecs::save::registerSaveTypes();
   game::combat::registerCombatTypes();
   game::level::registerLevelTypes();
+  game::scene_loading::registerSceneFlowTypes();
 }
 
 }  // namespace bulwark

@@ -2,6 +2,9 @@
 
 #include "di/type_name.hpp"
 #include "engine/core/log.hpp"
+#include "engine/ui/event_system.hpp"
+#include "engine/ui/selectable.hpp"
+#include "simple_ui/signals/signal_extensions.hpp"
 
 namespace simple_ui {
 
@@ -15,6 +18,12 @@ using namespace signals;
 namespace {
 bool isPopUp(const WindowPtr& w) { return dynamic_cast<IPopUp*>(w.get()) != nullptr; }
 bool isNoneHidden(const WindowPtr& w) { return dynamic_cast<INoneHidden*>(w.get()) != nullptr; }
+
+// Local layers in the order they were initialised; the newest (the scene loaded last) takes back requests.
+std::vector<WindowsController*>& localLayers() {
+  static std::vector<WindowsController*> l;
+  return l;
+}
 }  // namespace
 
 WindowsController::WindowsController(di::Container& container, std::shared_ptr<di::SignalBus> signalBus,
@@ -27,16 +36,72 @@ WindowsController::WindowsController(di::Container& container, std::shared_ptr<d
       _windowLayer(windowLayer) {}
 
 void WindowsController::initialize() {
-  _signalBus->subscribe<SignalOpenWindow>([this](const SignalOpenWindow& s) { OnOpen(s); }, _windowLayer)
+  _signalBus->subscribe<SignalOpenWindow>([this](const SignalOpenWindow& s) { Handle([this, s] { OnOpen(s); }); },
+                                          _windowLayer)
       .addTo(_disposables);
-  _signalBus->subscribe<SignalBackWindow>([this](const SignalBackWindow&) { OnBack(); }, _windowLayer)
+  _signalBus->subscribe<SignalBackWindow>([this](const SignalBackWindow&) { Handle([this] { OnBack(); }); },
+                                          _windowLayer)
       .addTo(_disposables);
-  _signalBus->subscribe<SignalOpenRootWindow>([this](const SignalOpenRootWindow& s) { OnOpenRootWindow(s); },
-                                              _windowLayer)
+  _signalBus
+      ->subscribe<SignalOpenRootWindow>(
+          [this](const SignalOpenRootWindow& s) { Handle([this, s] { OnOpenRootWindow(s); }); }, _windowLayer)
       .addTo(_disposables);
+  _navigationScope = engine::ui::Selectable::addNavigationScope(
+      [this](const engine::ui::Selectable& from, const engine::ui::Selectable& to) {
+        return AllowsMove(from.object(), to.object());
+      });
+  if (_windowLayer == EWindowLayer::Local) {
+    localLayers().push_back(this);
+    _backRequestSub = engine::ui::EventSystem::backRequested().subscribe([this](engine::ui::EventSystem&) {
+      if (!localLayers().empty() && localLayers().back() == this)
+        signals::SignalExtensions::BackWindow(*_signalBus, _windowLayer);
+    });
+  }
 }
 
-void WindowsController::dispose() { _disposables.dispose(); }
+void WindowsController::dispose() {
+  _disposables.dispose();
+  if (_navigationScope) engine::ui::Selectable::removeNavigationScope(_navigationScope);
+  _navigationScope = 0;
+  if (_backRequestSub) engine::ui::EventSystem::backRequested().unsubscribe(_backRequestSub);
+  _backRequestSub = 0;
+  std::erase(localLayers(), this);
+  _pending.clear();
+}
+
+void WindowsController::Handle(std::function<void()> operation) {
+  _pending.push_back(std::move(operation));
+  if (_handling) return;
+  _handling = true;
+  try {
+    while (!_pending.empty()) {
+      auto next = std::move(_pending.front());
+      _pending.pop_front();
+      next();
+    }
+  } catch (...) {
+    _handling = false;
+    _pending.clear();
+    throw;
+  }
+  _handling = false;
+}
+
+bool WindowsController::AllowsMove(const engine::Object& from, const engine::Object& to) const {
+  // Only moves that start in one of this layer's windows are this layer's business.
+  auto inWindow = [](const WindowPtr& w, const engine::Object& o) {
+    auto* base = dynamic_cast<WindowBase*>(w.get());
+    return base && base->Contains(o);
+  };
+  if (_windowsStack.empty()) return true;
+  bool mine = false;
+  for (auto& w : _windows)
+    if (w && inWindow(w, from)) {
+      mine = true;
+      break;
+    }
+  return !mine || inWindow(_windowsStack.back(), to);
+}
 
 void WindowsController::OnOpen(const SignalOpenWindow& signal) {
   WindowPtr window;
@@ -156,6 +221,10 @@ void WindowsController::OnOpenRootWindow(const SignalOpenRootWindow&) {
 }
 
 void WindowsController::Reset() {
+  Handle([this] { ResetNow(); });
+}
+
+void WindowsController::ResetNow() {
   while (!_windowsStack.empty()) {
     size_t before = _windowsStack.size();
     OnBack();

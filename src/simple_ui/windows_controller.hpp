@@ -1,9 +1,18 @@
 #pragma once
 // One window layer: the back stack of opened windows, driven by the layer's window signals.
+//
+// Signals that arrive while one is handled (an open fired from a controller's OnShow, a back from a
+// focus listener) wait and are handled after it, in order, so every open and back sees a settled stack.
+// The local layer also hears the event system's back requests (Escape, a pad's east button, a phone's
+// back key that no selected control took) as a back signal, and confines keyboard and pad navigation
+// to the controls of its top window.
+#include <deque>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "di/container.hpp"
+#include "engine/core/object.hpp"
 #include "di/lifecycle.hpp"
 #include "di/signal_bus.hpp"
 #include "reactive/disposable.hpp"
@@ -55,6 +64,10 @@ class WindowsController : public IWindowsController, public di::IInitializable, 
   static std::vector<WindowPtr> GetPopupsOpened(const std::vector<WindowPtr>& windows);
   WindowPtr GetFirstWindow() const;
   void OnOpenRootWindow(const signals::SignalOpenRootWindow& signal);
+  // Runs the operation now, or after the one in progress.
+  void Handle(std::function<void()> operation);
+  void ResetNow();
+  bool AllowsMove(const engine::Object& from, const engine::Object& to) const;
 
   [[maybe_unused]] di::Container* _container;
   std::shared_ptr<di::SignalBus> _signalBus;
@@ -64,6 +77,10 @@ class WindowsController : public IWindowsController, public di::IInitializable, 
   std::vector<WindowPtr> _windowsStack;
   rx::CompositeDisposable _disposables;
   WindowPtr _window;
+  std::deque<std::function<void()>> _pending;
+  bool _handling = false;
+  int _backRequestSub = 0;
+  int _navigationScope = 0;
 };
 
 }  // namespace simple_ui

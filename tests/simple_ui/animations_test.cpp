@@ -360,3 +360,68 @@ TEST_F(AnimationTest, ScrollDistancesAndCentring) {
 
 }  // namespace
 }  // namespace sui_test
+
+namespace sui_test {
+namespace {
+
+// A fade killed half-way (its window closed) ends at a defined alpha, and the next play starts from
+// the declared start again, never from where the last one stopped.
+TEST_F(AnimationTest, FadesKilledHalfWayThenReplayed) {
+  struct Case {
+    const char* name;
+    bool from;      // "from" 0 to the current alpha (a show), else to 0
+    bool hide;      // declared a hide animation
+    bool byPlayer;  // replayed through ZarnAnimBase (else ZarnAnim, on disable and enable)
+    float afterKill;
+    float replayStart, replayHalf;
+  };
+  const Case cases[] = {
+      {"show from 0, window closed half-way", true, false, false, 1.f, 0.f, 0.5f},
+      {"show from 0, replayed by the player", true, false, true, 1.f, 0.f, 0.5f},
+      {"hide to 0, window closed half-way", false, true, false, 1.f, 1.f, 0.5f},
+      {"hide to 0, replayed by the player", false, true, true, 1.f, 1.f, 0.5f},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Object* o = target();
+    auto& group = o->addComponent<CanvasGroup>();
+    TweenAnimation fade;
+    fade.hide = c.hide;
+    TweenerPreset p = move(o, Anchor::Append, 1.f, 0.f);
+    p.tweenerType = TweenerType::FadeCanvas;
+    p.from = c.from;
+    fade.tweenerPresets.push_back(p);
+    ZarnAnim* onEnable = nullptr;
+    ZarnAnimBase* player = nullptr;
+    o->setActive(false);
+    if (c.byPlayer) {
+      player = &o->addComponent<ZarnAnimBase>();
+      player->animations.push_back(fade);
+    } else {
+      onEnable = &o->addComponent<ZarnAnim>();
+      onEnable->animation = fade;
+    }
+    o->setActive(true);
+    if (player) player->PlayTween(0);
+    seconds(0.5f);
+    EXPECT_NEAR(group.alpha, 0.5f, 0.03f);
+    if (player) {
+      player->PlayTween(0);  // kills the one in play, starts again
+      EXPECT_FLOAT_EQ(group.alpha, c.replayStart);
+    } else {
+      o->setActive(false);  // the window closes
+      EXPECT_FLOAT_EQ(group.alpha, c.afterKill);
+      group.alpha = 0.3f;  // moved by hand meanwhile
+      o->setActive(true);
+    }
+    engine_->runFrame();
+    EXPECT_NEAR(group.alpha, c.replayStart, 0.03f);
+    seconds(0.5f);
+    EXPECT_NEAR(group.alpha, c.replayHalf, 0.03f);
+    seconds(0.6f);
+    EXPECT_FLOAT_EQ(group.alpha, c.from ? 1.f : 0.f);
+  }
+}
+
+}  // namespace
+}  // namespace sui_test

@@ -1,4 +1,6 @@
 // Collections adding, pooling, resizing, keying and clearing views made from a template.
+#include <functional>
+
 #include "engine/core/instantiate.hpp"
 #include "simple_ui/collections/template_pool.hpp"
 #include "simple_ui/collections/ui_list_collection.hpp"
@@ -199,6 +201,131 @@ TEST_F(CollectionsTest, ACopiedCollectionKeepsItsOwnViews) {
   engine_->runFrame();
   EXPECT_EQ(list.Count(), 2);
   EXPECT_TRUE(list.Item(0)->object().activeInHierarchy());
+}
+
+// Views destroyed elsewhere (the object or the view component, flushed or still pending) leave every
+// collection and the pool: counts, look-ups, enumeration and clear stay right and touch no freed view.
+TEST_F(CollectionsTest, ViewsDestroyedElsewhereAreDropped) {
+  struct Ops {
+    std::vector<ItemView*> views;  // three, the second is destroyed from outside
+    std::function<int()> count;
+    std::function<std::vector<ItemView*>()> enumerate;
+    std::function<void()> clear;
+  };
+  auto asOps = [](auto& c, std::vector<ItemView*> v) {
+    return Ops{std::move(v), [&c] { return c.Count(); }, [&c] { return c.GetEnumerator(); }, [&c] { c.Clear(); }};
+  };
+  auto created = [](auto& c) {
+    std::vector<ItemView*> v;
+    for (int k = 1; k <= 3; ++k) v.push_back(c.Create(k, tagged("v", k)));
+    return v;
+  };
+  auto members = [this](Object* holder) {
+    std::vector<ItemView*> v;
+    for (int k = 1; k <= 3; ++k) {
+      Object* o = Object::createWith<RectTransform>(tagged("M", k), &holder->transform());
+      v.push_back(&o->addComponent<ItemView>());
+      v.back()->key = k;
+    }
+    return v;
+  };
+  struct Kind {
+    const char* name;
+    std::function<Ops()> make;
+  };
+  std::vector<std::shared_ptr<TemplatePool<ItemView>>> pools;
+  const Kind kinds[] = {
+      {"list", [&] { auto& c = make<UiListCollection<ItemView, int, std::string>>(); return asOps(c, created(c)); }},
+      {"pooled",
+       [&] {
+         auto& c = make<UiPooledCollection<ItemView, int, std::string>>();
+         auto v = created(c);
+         c.Despawn(v[2]);  // one spare in the pool
+         c.Create(3, "again");
+         return asOps(c, v);
+       }},
+      {"keyed", [&] { auto& c = make<UiUniqueCollection<int, ItemView, std::string>>(); return asOps(c, created(c)); }},
+      {"keyed in order",
+       [&] { auto& c = make<UiUniqueOrderedCollection<int, ItemView, std::string>>(); return asOps(c, created(c)); }},
+      {"static",
+       [&] {
+         Object* holder = Object::createWith<RectTransform>("Static", &canvas->transform());
+         auto& c = holder->addComponent<UiStaticCollection<ItemView>>();
+         auto v = members(holder);
+         for (ItemView* m : v) c.Views.emplace_back(m);
+         return asOps(c, v);
+       }},
+      {"keyed static",
+       [&] {
+         Object* holder = Object::createWith<RectTransform>("KeyedStatic", &canvas->transform());
+         holder->setActive(false);
+         auto& c = holder->addComponent<UiUniqueStaticCollection<int, ItemView>>();
+         auto v = members(holder);
+         for (ItemView* m : v) c.views.emplace_back(m);
+         holder->setActive(true);
+         return asOps(c, v);
+       }},
+      {"template pool",
+       [&] {
+         auto pool = std::make_shared<TemplatePool<ItemView>>(templ, &root->transform(), 3);
+         pools.push_back(pool);
+         std::vector<ItemView*> v;
+         for (int i = 0; i < 3; ++i) {
+           v.push_back(pool->GetFirstAvailable());
+           v.back()->object().setActive(true);
+         }
+         return Ops{v, [pool] { return static_cast<int>(pool->Size()); }, [pool] { return pool->GetActiveTemplates(); },
+                    [pool] { pool->ReleaseAll(); }};
+       }},
+  };
+  for (const auto& k : kinds) {
+    for (bool flushed : {true, false}) {
+      for (bool componentOnly : {false, true}) {
+        SCOPED_TRACE(std::string(k.name) + (flushed ? ", flushed" : ", pending") +
+                     (componentOnly ? ", view component removed" : ", object destroyed"));
+        Ops ops = k.make();
+        ASSERT_EQ(ops.count(), 3);
+        ItemView* gone = ops.views[1];
+        if (componentOnly) gone->object().removeComponent(*gone);
+        else gone->object().destroy();
+        if (flushed) engine_->runFrame();
+        EXPECT_EQ(ops.count(), 2);
+        auto live = ops.enumerate();
+        EXPECT_EQ(live.size(), 2u);
+        for (ItemView* v : live) {
+          ASSERT_NE(v, nullptr);
+          EXPECT_NE(v, gone);
+          EXPECT_FALSE(v->destroyed());
+        }
+        ops.clear();
+        engine_->runFrame();
+        ops.clear();  // twice: the same request again is harmless
+        EXPECT_TRUE(ops.enumerate().empty());
+      }
+    }
+  }
+}
+
+// Storage and factory of the same creation values are one interface; a list or pool is also an IUiCollection.
+TEST_F(CollectionsTest, JoinedInterfacesCreateAndStore) {
+  auto& list = make<UiListCollection<ItemView, int, std::string>>();
+  auto& pooled = make<UiPooledCollection<ItemView, int, std::string>>();
+  auto& keyed = make<UiUniqueCollection<int, ItemView, std::string>>();
+  IUiListCollection<ItemView, int, std::string>& asList = list;
+  IUiPooledCollection<ItemView, int, std::string>& asPooled = pooled;
+  IUiUniqueCollection<int, ItemView, std::string>& asKeyed = keyed;
+  std::vector<IUiCollection<ItemView, int, std::string>*> plain = {&asList, &asPooled, &asKeyed};
+  for (auto* c : plain) {
+    ItemView* v = c->Create(4, "four");
+    EXPECT_EQ(v->label, "four");
+    EXPECT_EQ(c->Count(), 1);
+  }
+  EXPECT_EQ(asList.Item(0)->Key(), 4);
+  asPooled.Despawn(asPooled.GetEnumerator().front());
+  EXPECT_EQ(asPooled.Count(), 0);
+  EXPECT_TRUE(asKeyed.Contains(4));
+  for (auto* c : plain) c->Clear();
+  for (auto* c : plain) EXPECT_EQ(c->Count(), 0);
 }
 
 TEST_F(CollectionsTest, TemplatePoolHandsOutInactiveCopiesAndGrows) {

@@ -3,6 +3,7 @@
 // elements, controllers and windows the window-framework tests share.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -46,6 +47,12 @@ inline std::vector<std::string>& journal() {
   return j;
 }
 
+// Called with each journal line of a controller ("C1 show"), after it is written.
+inline std::function<void(const std::string&)>& controllerHook() {
+  static std::function<void(const std::string&)> h;
+  return h;
+}
+
 class TestElement : public UiElementView {
  public:
   std::string elementName;
@@ -76,7 +83,10 @@ class TestController : public UiController<TestView<N>>, public ICheckWindowBack
   void OnHasFocus(bool f) override { log(f ? "focus" : "unfocus"); }
 
  private:
-  void log(const char* what) { journal().push_back(tagged("C", N, what)); }
+  void log(const char* what) {
+    journal().push_back(tagged("C", N, what));
+    if (auto hook = controllerHook()) hook(journal().back());
+  }
 };
 
 // Window N holds controller N; markers make it a pop-up, keep it visible or refuse back.
@@ -109,6 +119,7 @@ class SuiTest : public ::testing::Test {
  protected:
   void SetUp() override {
     journal().clear();
+    controllerHook() = nullptr;
     registerSimpleUiTypes();
     registerTestTypes();
     EngineConfig cfg;

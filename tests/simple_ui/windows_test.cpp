@@ -1,6 +1,9 @@
 // The window layer's back stack: ordinary windows, pop-ups, markers, signals and layers.
+#include <algorithm>
 #include <map>
 
+#include "engine/core/input.hpp"
+#include "simple_ui/selectables/custom_button.hpp"
 #include "simple_ui/signals/signal_extensions.hpp"
 #include "simple_ui/simple_ui_installer.hpp"
 #include "simple_ui/ui_bind_extensions.hpp"
@@ -242,6 +245,143 @@ TEST_F(WindowsTest, LayersDoNotHearEachOther) {
   SignalExtensions::BackWindow(*sceneBus, EWindowLayer::Project);
   EXPECT_TRUE(sceneWindows->Windows().empty());
   EXPECT_EQ(windows->Windows().size(), 1u);
+}
+
+// Opens and backs fired from controller hooks wait for the one in progress, so the stack, the current
+// window and the focus are right afterwards.
+TEST_F(WindowsTest, SignalsFromHooksAreHandledInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> ops;
+    std::map<std::string, std::string> hooks;  // journal line -> op fired from it (once)
+    std::vector<std::string> stack;            // bottom first
+    const char* current;
+    const char* focused;  // the one controller in focus, or "" for none
+  };
+  const Case cases[] = {
+      {"open from OnShow", {"W1"}, {{"C1 show", "W2"}}, {"W1", "W2"}, "W2", "W2"},
+      {"back from OnShow", {"W1", "W2"}, {{"C2 show", "back"}}, {"W1"}, "W1", "W1"},
+      {"pop-up from a focus hook", {"W1"}, {{"C1 focus", "P1"}}, {"W1", "W3"}, "W3", "P1"},
+      {"back from OnHide of the covered window", {"W1", "W2"}, {{"C1 hide", "back"}}, {"W1"}, "W1", "W1"},
+      {"open then back from hooks, then two backs", {"W1", "back", "back"},
+       {{"C1 show", "P1"}, {"C3 show", "W2"}}, {"W1"}, "W1", "W1"},
+      {"open and back chained from hooks", {"W1"}, {{"C1 show", "W2"}, {"C2 show", "back"}}, {"W1"}, "W1", "W1"},
+      {"back from OnShow of a pop-up, twice", {"W1", "W2", "P1"}, {{"C3 show", "back"}, {"C2 focus", "back"}},
+       {"W1"}, "W1", "W1"},
+  };
+  const std::map<std::string, std::string> names = {{"W1", "W1"}, {"W2", "W2"}, {"P1", "W3"}, {"P2", "W4"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    auto pending = c.hooks;
+    controllerHook() = [&](const std::string& line) {
+      auto it = pending.find(line);
+      if (it == pending.end()) return;
+      std::string op = it->second;
+      pending.erase(it);
+      run(op);
+    };
+    for (const auto& op : c.ops) run(op);
+    controllerHook() = nullptr;
+    EXPECT_TRUE(pending.empty());
+    std::vector<std::string> stack;
+    for (auto& w : windows->Windows()) stack.push_back(w->Name());
+    EXPECT_EQ(stack, c.stack);
+    EXPECT_EQ(layer->container().resolve<WindowState>()->CurrentWindowName(), c.current);
+    std::vector<std::string> focused;
+    for (const char* w : {"W1", "W2", "P1", "P2"})
+      if (state(w)[1] == 'F') focused.push_back(w);
+    EXPECT_EQ(focused, std::vector<std::string>{c.focused});
+    // Exactly the windows on the stack are visible.
+    for (const char* w : {"W1", "W2", "P1", "P2"}) {
+      bool onStack = std::find(stack.begin(), stack.end(), names.at(w)) != stack.end();
+      if (!onStack) {
+        EXPECT_EQ(state(w), "--") << w;
+      }
+    }
+  }
+}
+
+class CancelTaker : public Component, public ICancelHandler {
+ public:
+  int cancels = 0;
+  void onCancel(BaseEventData&) override { ++cancels; }
+};
+
+// Escape (a pad's east button, a phone's back key) backs the local layer's top window unless a
+// selected control takes the cancel; the window's own refusals still hold.
+TEST_F(WindowsTest, EscapeBacksTheTopWindowUnlessASelectedControlTakesIt) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> ops;
+    bool selectCancelTaker;
+    bool refuse;  // W2's controller refuses back
+    size_t stackAfter;
+  };
+  const Case cases[] = {
+      {"nothing selected", {"W1", "W2"}, false, false, 1},
+      {"a selected control takes cancel", {"W1", "W2"}, true, false, 2},
+      {"the top window refuses back", {"W1", "W2"}, false, true, 2},
+      {"a pop-up closes", {"W1", "P1"}, false, false, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    events->object().addComponent<InputModule>();
+    for (const auto& op : c.ops) run(op);
+    std::static_pointer_cast<TestController<2>>(layer->container().resolve<W2>()->controller)->allowBack = !c.refuse;
+    Object* control = Object::createWith<RectTransform>("Control", &canvas->transform());
+    auto& taker = control->addComponent<CancelTaker>();
+    if (c.selectCancelTaker) events->setSelectedGameObject(control);
+    Input::feedKeyDown(Key::Escape);
+    engine_->runFrame();
+    EXPECT_EQ(windows->Windows().size(), c.stackAfter);
+    EXPECT_EQ(taker.cancels, c.selectCancelTaker ? 1 : 0);
+  }
+}
+
+// Keyboard and pad moves stay among the controls of the layer's top window: from a pop-up they never
+// reach the window beneath it.
+TEST_F(WindowsTest, NavigationStaysInTheTopWindow) {
+  run("W1");
+  run("P1");
+  auto button = [](IUiController& c, Vec2 at, bool custom) -> Selectable* {
+    Object* o = Object::createWith<RectTransform>("Button", &c.ViewObject()->transform());
+    rectOf(*o)->setSizeDelta({100, 100});
+    rectOf(*o)->setAnchoredPosition(at);
+    o->addComponent<Image>();
+    if (custom) return &o->addComponent<selectables::CustomButton>();
+    return &o->addComponent<Button>();
+  };
+  for (bool custom : {false, true}) {
+    SCOPED_TRACE(custom ? "custom button" : "engine button");
+    Selectable* under = button(controllerOf<W1>(), {0, -400}, custom);
+    Selectable* popUp = button(controllerOf<P1>(), {0, 0}, custom);
+    Selectable* popUpAbove = button(controllerOf<P1>(), {0, 400}, custom);
+    under->navigation.mode = NavigationMode::Explicit;
+    popUp->navigation.mode = NavigationMode::Explicit;
+    popUp->navigation.selectOnDown = under;  // an explicit target outside the pop-up is refused too
+    popUp->navigation.selectOnUp = popUpAbove;
+    popUp->select();
+    events->sendMove(MoveDirection::Down);
+    EXPECT_EQ(events->currentSelectedGameObject(), &popUp->object());
+    events->sendMove(MoveDirection::Up);
+    EXPECT_EQ(events->currentSelectedGameObject(), &popUpAbove->object());
+    popUp->navigation.mode = NavigationMode::Automatic;
+    popUp->select();
+    events->sendMove(MoveDirection::Down);  // the automatic search skips the window beneath
+    EXPECT_EQ(events->currentSelectedGameObject(), &popUp->object());
+    // Once the pop-up is gone, the window's own controls are reachable again.
+    under->navigation.mode = NavigationMode::Automatic;
+    run("back");
+    under->select();
+    EXPECT_EQ(under->findSelectableOnUp(), nullptr);  // the pop-up's controls are hidden now
+    run("P1");
+    for (Selectable* s : {under, popUp, popUpAbove}) s->object().destroy();
+    engine_->runFrame();
+  }
 }
 
 }  // namespace

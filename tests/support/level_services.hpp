@@ -1,6 +1,7 @@
 #pragma once
 // The types a level scene is made of and the services its systems need from the project and game
 // installers of the full game. Free of the test framework, so benchmarks share it.
+#include "app/scene_loading/scene_flow_installer.hpp"
 #include "di/container.hpp"
 #include "di/engine_hooks.hpp"
 #include "data/fx_base.hpp"
@@ -25,6 +26,7 @@ inline void registerLevelSceneTypes() {
   ecs::registerEcsTypes();
   game::combat::registerCombatTypes();
   game::level::registerLevelTypes();
+  game::scene_loading::registerSceneFlowTypes();
 }
 
 inline void bindLevelServices(di::Container& c) {

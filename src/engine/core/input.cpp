@@ -8,7 +8,7 @@ namespace engine {
 
 namespace {
 struct RawEvent {
-  enum Kind { PointerDown, PointerMove, PointerUp, KeyDown, KeyUp } kind;
+  enum Kind { PointerDown, PointerMove, PointerUp, ReleaseAll, KeyDown, KeyUp } kind;
   int id = 0;
   Vec2 position{0.f};
   Key key = Key::Unknown;
@@ -16,6 +16,7 @@ struct RawEvent {
 struct InputState {
   std::vector<RawEvent> queue;
   std::vector<PointerState> pointers;
+  std::vector<PointerEvent> events;
   std::set<Key> held, down, up;
 };
 InputState& state() {
@@ -51,6 +52,7 @@ Vec2 Input::pointerPosition(int id) {
   return p ? p->position : Vec2(0.f);
 }
 const std::vector<PointerState>& Input::pointers() { return state().pointers; }
+const std::vector<PointerEvent>& Input::pointerEvents() { return state().events; }
 bool Input::keyDown(Key key) { return state().down.count(key) > 0; }
 bool Input::keyHeld(Key key) { return state().held.count(key) > 0; }
 bool Input::keyUp(Key key) { return state().up.count(key) > 0; }
@@ -59,6 +61,7 @@ bool Input::anyKeyDown() { return !state().down.empty(); }
 void Input::feedPointerDown(int id, Vec2 position) { state().queue.push_back({RawEvent::PointerDown, id, position}); }
 void Input::feedPointerMove(int id, Vec2 position) { state().queue.push_back({RawEvent::PointerMove, id, position}); }
 void Input::feedPointerUp(int id, Vec2 position) { state().queue.push_back({RawEvent::PointerUp, id, position}); }
+void Input::feedReleaseAllPointers() { state().queue.push_back({RawEvent::ReleaseAll}); }
 void Input::feedKeyDown(Key key) { state().queue.push_back({RawEvent::KeyDown, 0, {}, key}); }
 void Input::feedKeyUp(Key key) { state().queue.push_back({RawEvent::KeyUp, 0, {}, key}); }
 
@@ -69,25 +72,44 @@ void Input::applyQueued() {
   for (auto& p : s.pointers) p.down = p.up = false;
   s.down.clear();
   s.up.clear();
+  s.events.clear();
   auto queue = std::move(s.queue);
   s.queue.clear();
+  auto release = [&s](PointerState& p, bool cancelled = false) {
+    p.up = true;
+    p.held = false;
+    s.events.push_back({PointerEvent::Up, p.id, p.position, cancelled});
+  };
   for (auto& e : queue) {
     switch (e.kind) {
       case RawEvent::PointerDown: {
         auto& p = pointer(e.id);
+        if (p.held) release(p);  // the previous press ends where it was
         p.position = e.position;
         p.down = true;
         p.held = true;
+        s.events.push_back({PointerEvent::Down, p.id, p.position});
         break;
       }
-      case RawEvent::PointerMove: pointer(e.id).position = e.position; break;
+      case RawEvent::PointerMove: {
+        pointer(e.id).position = e.position;
+        if (!s.events.empty() && s.events.back().kind == PointerEvent::Move && s.events.back().id == e.id)
+          s.events.back().position = e.position;
+        else
+          s.events.push_back({PointerEvent::Move, e.id, e.position});
+        break;
+      }
       case RawEvent::PointerUp: {
-        auto& p = pointer(e.id);
-        p.position = e.position;
-        p.up = true;
-        p.held = false;
+        PointerState* p = findPointer(e.id);
+        if (!p) break;  // never seen: nothing to release
+        p->position = e.position;
+        if (p->held) release(*p);
         break;
       }
+      case RawEvent::ReleaseAll:
+        for (auto& p : s.pointers)
+          if (p.held) release(p, true);
+        break;
       case RawEvent::KeyDown:
         if (!s.held.count(e.key)) s.down.insert(e.key);
         s.held.insert(e.key);
@@ -104,6 +126,7 @@ void Input::reset() {
   InputState& s = state();
   s.queue.clear();
   s.pointers.clear();
+  s.events.clear();
   s.held.clear();
   s.down.clear();
   s.up.clear();

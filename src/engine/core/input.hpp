@@ -1,6 +1,8 @@
 #pragma once
 // Input state for the current frame. Feeders (the window, tests, the bot) queue raw events at any time
 // before or during step 1; the frame applies them at step 1, so reads in later steps see them.
+// A pointer has one down and one up per hold: a press of a held pointer first releases it, and a
+// release of a pointer that is not held is only a move.
 #include <cstdint>
 #include <vector>
 
@@ -18,8 +20,18 @@ struct PointerState {
   int id = 0;
   Vec2 position{0.f};
   bool down = false;  // pressed this frame
-  bool held = false;
+  bool held = false;  // held at the end of the frame
   bool up = false;    // released this frame
+};
+
+// One press, move or release of this frame, in arrival order (a run of moves of one pointer is one
+// move). A lift and a new press in one frame read as both `up` and `down` with `held` set; the events
+// say which came first.
+struct PointerEvent {
+  enum Kind { Down, Move, Up } kind = Down;
+  int id = 0;
+  Vec2 position{0.f};
+  bool cancelled = false;  // an up that ends a hold without the player letting go (focus loss)
 };
 
 class Input {
@@ -29,6 +41,7 @@ class Input {
   static bool pointerUp(int id = 0);
   static Vec2 pointerPosition(int id = 0);
   static const std::vector<PointerState>& pointers();  // pointers touched this frame or held
+  static const std::vector<PointerEvent>& pointerEvents();  // this frame's presses, moves and releases, in order
   static bool keyDown(Key key);
   static bool keyHeld(Key key);
   static bool keyUp(Key key);
@@ -38,6 +51,8 @@ class Input {
   static void feedPointerDown(int id, Vec2 position);
   static void feedPointerMove(int id, Vec2 position);
   static void feedPointerUp(int id, Vec2 position);
+  // Releases, in order with the rest of the queue, every pointer held at that point (focus loss).
+  static void feedReleaseAllPointers();
   static void feedKeyDown(Key key);
   static void feedKeyUp(Key key);
 

@@ -73,6 +73,21 @@ int InputFeeder::pointerForFinger(long long finger, bool create) {
   return id;
 }
 
+void InputFeeder::holdPointer0(Holder who, bool on, float x, float y) {
+  const int before = pointer0Holders_;
+  pointer0Holders_ = on ? before | who : before & ~who;
+  if (!before && pointer0Holders_) Input::feedPointerDown(0, Vec2(x, y));
+  else if (before && !pointer0Holders_) Input::feedPointerUp(0, Vec2(x, y));
+  else if (before != pointer0Holders_) Input::feedPointerMove(0, Vec2(x, y));
+}
+
+void InputFeeder::releaseAll() {
+  // A button or finger let go outside the window never reports back; its press ends here.
+  Input::feedReleaseAllPointers();
+  pointer0Holders_ = 0;
+  fingers_.clear();
+}
+
 void InputFeeder::axis(int which, float v) {
   // Stick past half way acts as the pad: 0 left/right (x), 1 up/down (y).
   const Key neg = which == 0 ? Key::Left : Key::Up, pos = which == 0 ? Key::Right : Key::Down;
@@ -98,8 +113,7 @@ void InputFeeder::handle(const SDL_Event& e) {
     case SDL_MOUSEBUTTONUP:
       // Touches arrive as finger events; SDL's mouse copies of them would press twice.
       if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-      if (e.type == SDL_MOUSEBUTTONDOWN) Input::feedPointerDown(0, Vec2(e.button.x, e.button.y) * scale);
-      else Input::feedPointerUp(0, Vec2(e.button.x, e.button.y) * scale);
+      holdPointer0(Mouse, e.type == SDL_MOUSEBUTTONDOWN, e.button.x * scale, e.button.y * scale);
       break;
     case SDL_MOUSEMOTION:
       if (e.motion.which == SDL_TOUCH_MOUSEID) break;
@@ -111,12 +125,11 @@ void InputFeeder::handle(const SDL_Event& e) {
       Vec2 p{e.tfinger.x * w, e.tfinger.y * h};
       int id = pointerForFinger(static_cast<long long>(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
       if (id < 0) break;
-      if (e.type == SDL_FINGERDOWN) Input::feedPointerDown(id, p);
-      else if (e.type == SDL_FINGERMOTION) Input::feedPointerMove(id, p);
-      else {
-        Input::feedPointerUp(id, p);
-        fingers_.erase(static_cast<long long>(e.tfinger.fingerId));
-      }
+      if (e.type == SDL_FINGERMOTION) Input::feedPointerMove(id, p);
+      else if (id == 0) holdPointer0(Finger, e.type == SDL_FINGERDOWN, p.x, p.y);
+      else if (e.type == SDL_FINGERDOWN) Input::feedPointerDown(id, p);
+      else Input::feedPointerUp(id, p);
+      if (e.type == SDL_FINGERUP) fingers_.erase(static_cast<long long>(e.tfinger.fingerId));
       break;
     }
     case SDL_KEYDOWN:
@@ -126,10 +139,7 @@ void InputFeeder::handle(const SDL_Event& e) {
       if (k == Key::Unknown) break;
       if (k == Key::Space) {
         // The keyboard's finger: a press at the screen centre while Space is down.
-        Vec2 centre{w * 0.5f, h * 0.5f};
-        if (e.type == SDL_KEYDOWN && !spaceHeld_) Input::feedPointerDown(0, centre);
-        if (e.type == SDL_KEYUP && spaceHeld_) Input::feedPointerUp(0, centre);
-        spaceHeld_ = e.type == SDL_KEYDOWN;
+        holdPointer0(Space, e.type == SDL_KEYDOWN, w * 0.5f, h * 0.5f);
       }
       if (e.type == SDL_KEYDOWN) Input::feedKeyDown(k);
       else Input::feedKeyUp(k);
@@ -173,6 +183,7 @@ void InputFeeder::handle(const SDL_Event& e) {
           Screen::setFocused(true);
           break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+          releaseAll();
           Screen::setFocused(false);
           break;
         default:

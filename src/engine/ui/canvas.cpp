@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/ui/ui_tree.hpp"
@@ -72,7 +73,7 @@ void Canvas::awake() {
 void Canvas::onEnable() {
   canvasList().push_back(this);
   markUiStructureChanged();
-  if (RectTransform* rt = rectOf(object()); rt && !rt->canvas_) rt->canvas_ = this;
+  if (RectTransform* rt = rectOf(object())) rt->refreshUiComponents();
   resizeSub_ = Screen::resized().subscribe([this](int, int) { refreshLayout(); });
   refreshLayout();
 }
@@ -81,7 +82,7 @@ void Canvas::onDisable() {
   auto& list = canvasList();
   list.erase(std::remove(list.begin(), list.end(), this), list.end());
   markUiStructureChanged();
-  if (RectTransform* rt = rectOf(object()); rt && rt->canvas_ == this) rt->canvas_ = nullptr;
+  if (RectTransform* rt = rectOf(object())) rt->refreshUiComponents();
   if (resizeSub_) Screen::resized().unsubscribe(resizeSub_);
   resizeSub_ = 0;
 }
@@ -97,26 +98,49 @@ float CanvasScaler::computeScale(Vec2 screen) const {
   return matchWidthOrHeightScale(screen, referenceResolution, matchWidthOrHeight);
 }
 
-void CanvasScaler::onEnable() {
+void CanvasScaler::refreshCanvas() {
+  applied_ = fields();
   if (auto* c = object().getComponent<Canvas>(); c && c->isActiveAndEnabled()) c->refreshLayout();
 }
 
+void CanvasScaler::apply() {
+  if (fields() != applied_) refreshCanvas();
+}
+
+void CanvasScaler::onEnable() {
+  refreshCanvas();
+  // Late in the frame: after behaviours and tweens have made their edits, before drawing.
+  if (Engine::exists() && !loopId_)
+    loopId_ = Engine::current().loop().add(Phase::LateUpdate, 1000, [this] { apply(); }, "ui.scaler");
+}
+
+void CanvasScaler::onDisable() {
+  if (loopId_ && Engine::exists()) Engine::current().loop().remove(loopId_);
+  loopId_ = 0;
+  refreshCanvas();
+}
+
+void CanvasScaler::onDestroy() {
+  if (loopId_ && Engine::exists()) Engine::current().loop().remove(loopId_);
+  loopId_ = 0;
+}
+
 void CanvasGroup::onEnable() {
-  if (RectTransform* rt = rectOf(object()); rt && !rt->group_) rt->group_ = this;
+  if (RectTransform* rt = rectOf(object())) rt->refreshUiComponents();
   markUiStructureChanged();
 }
 void CanvasGroup::onDisable() {
-  if (RectTransform* rt = rectOf(object()); rt && rt->group_ == this) rt->group_ = nullptr;
+  if (RectTransform* rt = rectOf(object())) rt->refreshUiComponents();
   markUiStructureChanged();
 }
 void CanvasGroup::onDestroy() { onDisable(); }
 
 void RectMask::onEnable() {
-  if (RectTransform* rt = rectOf(object()); rt && !rt->mask_) rt->mask_ = this;
+  if (RectTransform* rt = rectOf(object())) rt->refreshUiComponents();
   markUiStructureChanged();
 }
 void RectMask::onDisable() {
-  if (RectTransform* rt = rectOf(object()); rt && rt->mask_ == this) rt->mask_ = nullptr;
+  if (RectTransform* rt = rectOf(object())) rt->refreshUiComponents();
   markUiStructureChanged();
 }
 void RectMask::onDestroy() { onDisable(); }

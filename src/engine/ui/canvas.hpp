@@ -56,13 +56,36 @@ enum class ScaleMode { ConstantPixelSize = 0, ScaleWithScreenSize = 1 };
 // Scales a root canvas so that layouts made for the reference resolution fit any window.
 class CanvasScaler : public Component {
  public:
+  CanvasScaler() = default;
+  // A copy registers its own frame callback.
+  CanvasScaler(const CanvasScaler& o)
+      : Component(o), uiScaleMode(o.uiScaleMode), referenceResolution(o.referenceResolution),
+        matchWidthOrHeight(o.matchWidthOrHeight), scaleFactor(o.scaleFactor) {}
   ScaleMode uiScaleMode = ScaleMode::ScaleWithScreenSize;
   Vec2 referenceResolution{1080.f, 1920.f};
   float matchWidthOrHeight = 0.f;  // 0 width, 1 height, between: blended
   float scaleFactor = 1.f;         // ConstantPixelSize only
 
   float computeScale(Vec2 screen) const;
+  // Edits of the fields above apply at the end of the frame they are made in (or at once through
+  // apply()); the canvas needs no resize to follow them.
+  void apply();
   void onEnable() override;
+  void onDisable() override;
+  void onDestroy() override;
+
+ private:
+  struct Applied {
+    ScaleMode mode;
+    Vec2 reference;
+    float match;
+    float factor;
+    bool operator==(const Applied&) const = default;
+  };
+  Applied fields() const { return {uiScaleMode, referenceResolution, matchWidthOrHeight, scaleFactor}; }
+  void refreshCanvas();
+  Applied applied_{};
+  int loopId_ = 0;
 };
 
 // Alpha, interactable and raycast blocking for a subtree; nested groups multiply alpha and AND the flags.

@@ -84,7 +84,7 @@ void EventSystem::resetPointers() {
   pointers_.clear();
 }
 
-void EventSystem::processPointer(int id, Vec2 position, bool pressed, bool released) {
+void EventSystem::processPointer(int id, Vec2 position, bool pressed, bool released, bool cancelled) {
   auto [it, fresh] = pointers_.try_emplace(id);
   PointerEventData& d = it->second;
   d.eventSystem = this;
@@ -98,8 +98,12 @@ void EventSystem::processPointer(int id, Vec2 position, bool pressed, bool relea
   d.pointerCurrentRaycast.screenPosition = position;
   Object* current = d.pointerCurrentRaycast.object;
 
+  // One press per hold: a press of a pointer this system still holds (its release went to another
+  // system) ends the old press first.
+  if (pressed && d.held) release(d, current);
   if (pressed) press(d, current);
   if (released) {
+    if (cancelled) d.eligibleForClick = false;
     release(d, current);
     // Fingers leave when lifted; pointer 0 (the mouse) keeps hovering.
     if (id != 0) {
@@ -233,7 +237,21 @@ void EventSystem::sendToSelected(Call call) {
 }
 
 void EventSystem::sendSubmit() { sendToSelected<ISubmitHandler>(&ISubmitHandler::onSubmit); }
-void EventSystem::sendCancel() { sendToSelected<ICancelHandler>(&ICancelHandler::onCancel); }
+
+bool EventSystem::sendCancel() {
+  Object* sel = selected_.get();
+  if (sel && sendNavigationEvents && events::canHandle<ICancelHandler>(*sel)) {
+    sendToSelected<ICancelHandler>(&ICancelHandler::onCancel);
+    return true;
+  }
+  backRequested().invoke(*this);
+  return false;
+}
+
+Event<EventSystem&>& EventSystem::backRequested() {
+  static Event<EventSystem&> e;
+  return e;
+}
 
 void InputModule::onEnable() {
   if (!Engine::exists()) return;
@@ -246,12 +264,27 @@ void InputModule::onDisable() {
 }
 
 void InputModule::process() {
-  EventSystem* es = getComponent<EventSystem>();
-  if (!es || !es->isActiveAndEnabled()) es = EventSystem::current();
+  EventSystem* es = EventSystem::current();
   if (!es) return;
-  // Copy: handlers may feed input while we walk.
+  if (EventSystem* own = getComponent<EventSystem>(); own && own != es && own->isActiveAndEnabled()) return;
+  // Two modules may drive the same system; the input is its once.
+  const int64_t frame = Time::frameCount();
+  if (es->inputFrame_ == frame) return;
+  es->inputFrame_ = frame;
+  // Copies: handlers may feed input while we walk.
+  auto events = Input::pointerEvents();
   auto pointers = Input::pointers();
-  for (const PointerState& p : pointers) es->processPointer(p.id, p.position, p.down, p.up);
+  for (const PointerEvent& e : events) {
+    // A lifted finger that still moves is gone already.
+    if (e.kind == PointerEvent::Move && e.id != 0 && !es->pointer(e.id) && !Input::pointerHeld(e.id)) continue;
+    es->processPointer(e.id, e.position, e.kind == PointerEvent::Down, e.kind == PointerEvent::Up, e.cancelled);
+  }
+  // The rest are cast where they stand, so hovering follows UI that moves under a still pointer.
+  for (const PointerState& p : pointers) {
+    if (!p.held && p.id != 0) continue;  // a lifted finger is gone; the mouse keeps hovering
+    if (std::any_of(events.begin(), events.end(), [&](const PointerEvent& e) { return e.id == p.id; })) continue;
+    es->processPointer(p.id, p.position, false, false);
+  }
   if (Input::keyDown(Key::Up)) es->sendMove(MoveDirection::Up);
   if (Input::keyDown(Key::Down)) es->sendMove(MoveDirection::Down);
   if (Input::keyDown(Key::Left)) es->sendMove(MoveDirection::Left);

@@ -9,6 +9,7 @@
 #include <map>
 #include <vector>
 
+#include "engine/core/event.hpp"
 #include "engine/core/object.hpp"
 #include "engine/ui/event_data.hpp"
 
@@ -35,11 +36,17 @@ class EventSystem : public Component {
   // Every enabled ray caster's hits at data.position, front to back.
   void raycastAll(const PointerEventData& data, std::vector<RaycastResult>& results);
 
-  // One pointer's state this frame: position, pressed this frame, released this frame.
-  void processPointer(int pointerId, Vec2 position, bool pressed, bool released);
+  // One pointer's state this frame: position, pressed this frame, released this frame. A cancelled
+  // release (the window lost focus) ends the press without a click.
+  void processPointer(int pointerId, Vec2 position, bool pressed, bool released, bool cancelled = false);
   void sendMove(MoveDirection dir);
   void sendSubmit();
-  void sendCancel();
+  // Cancel goes to the selected object; when nothing selected handles it, the request is a back
+  // request (backRequested) for whoever runs the screens. Returns whether a control took the cancel.
+  bool sendCancel();
+  // Raised by sendCancel when no selected control handles the cancel (Escape, a pad's east button,
+  // a phone's back key).
+  static Event<EventSystem&>& backRequested();
 
   // Pointer data by id (null if the pointer is unknown).
   const PointerEventData* pointer(int id) const;
@@ -60,14 +67,18 @@ class EventSystem : public Component {
   template <class Handler, class Call>
   void sendToSelected(Call call);
 
+  friend class InputModule;
   WeakRef<Object> selected_;
   bool selecting_ = false;
+  int64_t inputFrame_ = -1;  // the frame whose input this system processed
   std::map<int, PointerEventData> pointers_;
   std::vector<RaycastResult> hits_;
 };
 
-// Reads engine::Input at Phase::Input order 100 and drives the event system on the same object
-// (or the current one): pointers, arrow keys to move, Enter to submit, Escape to cancel.
+// Reads engine::Input at Phase::Input order 100 and drives the current event system, once a frame:
+// pointer presses and releases in arrival order, then every pointer's position; arrow keys to move,
+// Enter to submit, Escape to cancel. A module whose own event system is not the current one (another
+// scene's, during a scene change) stays idle.
 class InputModule : public Component {
  public:
   InputModule() = default;

@@ -17,13 +17,12 @@ void Graphic::onEnable() {
     log::warning("[Graphic] '" + object().name() + "' has no rect transform; it is neither drawn nor hit");
     return;
   }
-  if (!rt->graphic_) rt->graphic_ = this;
-  markUiStructureChanged();
+  rt->refreshUiComponents();
 }
 
 void Graphic::onDisable() {
-  if (RectTransform* rt = rectTransform(); rt && rt->graphic_ == this) rt->graphic_ = nullptr;
-  markUiStructureChanged();
+  if (RectTransform* rt = rectTransform()) rt->refreshUiComponents();
+  else markUiStructureChanged();
 }
 void Graphic::onDestroy() { onDisable(); }
 

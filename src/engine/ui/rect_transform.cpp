@@ -4,6 +4,8 @@
 
 #include "engine/core/object.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
 #include "engine/ui/ui_tree.hpp"
 
 namespace engine::ui {
@@ -20,6 +22,23 @@ Vec3 screenToWorld(Vec2 s) { return {s.x, static_cast<float>(Screen::height()) -
 Vec2 worldToScreen(const Vec3& w) { return {w.x, static_cast<float>(Screen::height()) - w.y}; }
 
 RectTransform* RectTransform::parentRect() const { return rectOf(parent()); }
+
+void RectTransform::refreshUiComponents() {
+  graphic_ = nullptr;
+  group_ = nullptr;
+  canvas_ = nullptr;
+  mask_ = nullptr;
+  // Live: enabled on an active object and not being removed (a removal's disable comes at frame end).
+  for (auto& c : object().components()) {
+    if (!c->isActiveAndEnabled()) continue;
+    Component* p = c.get();
+    if (!graphic_) graphic_ = dynamic_cast<Graphic*>(p);
+    if (!group_) group_ = dynamic_cast<CanvasGroup*>(p);
+    if (!canvas_) canvas_ = dynamic_cast<Canvas*>(p);
+    if (!mask_) mask_ = dynamic_cast<RectMask*>(p);
+  }
+  markUiStructureChanged();
+}
 
 Vec2 RectTransform::anchoredPosition() const {
   ensureLayout();

@@ -68,11 +68,14 @@ class RectTransform final : public Transform {
   // The parent's rect transform (null when the parent is a plain transform or absent).
   RectTransform* parentRect() const;
 
-  // Components that the UI walks, registered by themselves while enabled (first one wins).
+  // Components that the UI walks: of each kind, the first live one on the object (component order).
+  // Each of them calls refreshUiComponents() when it is enabled, disabled or destroyed, so a component
+  // added in the frame the old one goes takes over.
   Graphic* graphic() const { return graphic_; }
   CanvasGroup* canvasGroup() const { return group_; }
   Canvas* canvas() const { return canvas_; }
   RectMask* mask() const { return mask_; }
+  void refreshUiComponents();
 
  protected:
   void onParentChanged() override;

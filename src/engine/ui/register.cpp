@@ -62,8 +62,10 @@ void registerUiTypes() {
     bool stretch = false;
     r("stretch", stretch);
     if (stretch) {
+      // Stretched over the parent: exactly its size unless the file says by how much to differ.
       amin = Vec2(0.f);
       amax = Vec2(1.f);
+      if (!r.has("sizeDelta")) size = Vec2(0.f);
     }
     rt.setAnchors(amin, amax);
     rt.setPivot(pivot);

@@ -17,6 +17,35 @@ std::vector<Selectable*>& selectables() {
 
 const std::vector<Selectable*>& Selectable::allSelectables() { return selectables(); }
 
+namespace {
+struct Scopes {
+  int next = 1;
+  std::vector<std::pair<int, std::shared_ptr<Selectable::NavigationScope>>> list;
+};
+Scopes& scopes() {
+  static Scopes s;
+  return s;
+}
+}  // namespace
+
+int Selectable::addNavigationScope(NavigationScope scope) {
+  int id = scopes().next++;
+  scopes().list.emplace_back(id, std::make_shared<NavigationScope>(std::move(scope)));
+  return id;
+}
+
+void Selectable::removeNavigationScope(int id) {
+  std::erase_if(scopes().list, [id](const auto& e) { return e.first == id; });
+}
+
+bool Selectable::canNavigateTo(const Selectable& to) const {
+  // A copy: a scope may add or remove scopes.
+  auto list = scopes().list;
+  for (auto& [id, scope] : list)
+    if (!(*scope)(*this, to)) return false;
+  return true;
+}
+
 void Selectable::setInteractable(bool on) {
   if (interactable_ == on) return;
   interactable_ = on;
@@ -116,7 +145,8 @@ Selectable* Selectable::findSelectable(Vec3 dir) {
   std::vector<Vec3> positions;
   std::vector<Selectable*> sels;
   for (Selectable* s : selectables()) {
-    if (s == this || !s->isInteractable() || s->navigation.mode == NavigationMode::None) continue;
+    if (s == this || !s->isInteractable() || s->navigation.mode == NavigationMode::None || !canNavigateTo(*s))
+      continue;
     RectTransform* r = rectOf(s->object());
     Vec3 center = r ? Vec3(r->rect().center(), 0.f) : Vec3(0.f);
     positions.push_back(s->transform().transformPoint(center));
@@ -148,7 +178,8 @@ Selectable* Selectable::findSelectableOnRight() {
 }
 
 void Selectable::navigate(AxisEventData& e, Selectable* target) {
-  if (target && target->isActiveAndEnabled() && e.eventSystem) e.eventSystem->setSelectedGameObject(&target->object());
+  if (target && target->isActiveAndEnabled() && e.eventSystem && canNavigateTo(*target))
+    e.eventSystem->setSelectedGameObject(&target->object());
 }
 
 void Selectable::onMove(AxisEventData& e) {

@@ -1,6 +1,7 @@
 #pragma once
 // The selectable control base (interactable flag, colour-tint states, keyboard/pad navigation) and the
 // plain button.
+#include <functional>
 #include <vector>
 
 #include "engine/core/object.hpp"
@@ -74,6 +75,14 @@ class Selectable : public Component,
 
   // Enabled selectables in the order they were enabled.
   static const std::vector<Selectable*>& allSelectables();
+
+  // Navigation scopes confine moves: a scope may refuse `to` as the next control after `from` (the
+  // screens keep moves inside the top window of a layer). A move goes only where every scope allows,
+  // explicit targets included.
+  using NavigationScope = std::function<bool(const Selectable& from, const Selectable& to)>;
+  static int addNavigationScope(NavigationScope scope);
+  static void removeNavigationScope(int id);
+  bool canNavigateTo(const Selectable& to) const;
 
   void onPointerDown(PointerEventData& e) override;
   void onPointerUp(PointerEventData& e) override;

@@ -21,6 +21,9 @@ class IUiController {
   virtual void ProcessState() = 0;
   virtual void Back() = 0;
   virtual std::vector<IUiElement*> GetUiElements() = 0;
+  // The view's object while it lives (none for a controller without an engine view); windows use it
+  // to tell which controls are theirs.
+  virtual engine::Object* ViewObject() { return nullptr; }
 };
 
 // A controller that may refuse its window's back request.
@@ -79,6 +82,11 @@ class UiController : public IUiController {
   std::vector<IUiElement*> GetUiElements() override {
     TView* v = LiveView();
     return v ? v->GetUiElements() : std::vector<IUiElement*>{};
+  }
+
+  engine::Object* ViewObject() override {
+    TView* v = LiveView();
+    return v ? &v->object() : nullptr;
   }
 
   TView* GetView() const { return View; }

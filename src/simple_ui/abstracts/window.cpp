@@ -19,6 +19,16 @@ bool WindowBase::HasBack() const {
   return true;
 }
 
+bool WindowBase::Contains(const engine::Object& object) const {
+  for (auto& c : _controllers) {
+    engine::Object* view = c->ViewObject();
+    if (!view) continue;
+    for (const engine::Transform* t = &object.transform(); t; t = t->parent())
+      if (&t->object() == view) return true;
+  }
+  return false;
+}
+
 std::vector<IUiElement*> WindowBase::GetUiElements() {
   std::vector<IUiElement*> out;
   for (auto& c : _controllers) {

@@ -44,6 +44,8 @@ class WindowBase : public Window {
   std::vector<IUiElement*> GetUiElements() override;
   // False while one of its controllers refuses back.
   bool HasBack() const;
+  // Is the object one of its controllers' views or under one?
+  bool Contains(const engine::Object& object) const;
 
   const std::vector<std::shared_ptr<IUiController>>& Controllers() const { return _controllers; }
 

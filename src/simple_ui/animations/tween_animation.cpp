@@ -1,5 +1,7 @@
 #include "simple_ui/animations/tween_animation.hpp"
 
+#include <cmath>
+
 #include "engine/core/field_reader.hpp"
 #include "engine/core/log.hpp"
 #include "engine/ui/canvas.hpp"
@@ -43,6 +45,81 @@ void applyEase(tween::Tween& t, const TweenerPreset& p) {
     t.setEase(p.ease, p.overshoot, p.period);
   else
     t.setEase(p.ease);
+}
+
+// A closure that puts the property the preset animates back to its value now (nothing when the target
+// or its component is missing; CreateTweener reports that).
+std::function<void()> captureProperty(const TweenerPreset& p) {
+  Object* o = p.target.get();
+  if (!o) return {};
+  WeakRef<Object> ref = o;
+  const Transform& tr = o->transform();
+  switch (p.tweenerType) {
+    case TweenerType::LocalMoveX:
+    case TweenerType::LocalMoveY:
+    case TweenerType::LocalMove:
+      return [ref, v = tr.localPosition()] {
+        if (Object* x = ref.get()) x->transform().setLocalPosition(v);
+      };
+    case TweenerType::ScaleUniformly:
+    case TweenerType::ScaleX:
+    case TweenerType::ScaleY:
+    case TweenerType::Scale:
+    case TweenerType::PunchScale:
+      return [ref, v = tr.localScale()] {
+        if (Object* x = ref.get()) x->transform().setLocalScale(v);
+      };
+    case TweenerType::LocalRotate:
+      return [ref, q = tr.localRotation()] {
+        if (Object* x = ref.get()) x->transform().setLocalRotation(q);
+      };
+    case TweenerType::AnchorPosX:
+    case TweenerType::AnchorPosY:
+    case TweenerType::AnchorPos:
+    case TweenerType::PivotX:
+    case TweenerType::PivotY:
+    case TweenerType::Pivot:
+    case TweenerType::SizeDelta:
+    case TweenerType::SizeDeltaX:
+    case TweenerType::SizeDeltaY: {
+      RectTransform* r = rectOf(*o);
+      if (!r) return {};
+      return [ref, pos = r->anchoredPosition(), pivot = r->pivot(), size = r->sizeDelta()] {
+        Object* x = ref.get();
+        RectTransform* rt = x ? rectOf(*x) : nullptr;
+        if (!rt) return;
+        rt->setPivot(pivot);
+        rt->setSizeDelta(size);
+        rt->setAnchoredPosition(pos);
+      };
+    }
+    case TweenerType::FadeCanvas: {
+      auto* g = o->getComponent<CanvasGroup>();
+      if (!g) return {};
+      return [w = WeakRef<CanvasGroup>(g), a = g->alpha] {
+        if (CanvasGroup* x = w.get()) x->alpha = a;
+      };
+    }
+    case TweenerType::FadeImage:
+    case TweenerType::FadeText:
+    case TweenerType::Color: {
+      Graphic* g = p.tweenerType == TweenerType::FadeImage  ? static_cast<Graphic*>(o->getComponent<Image>())
+                   : p.tweenerType == TweenerType::FadeText ? static_cast<Graphic*>(o->getComponent<Text>())
+                                                            : o->getComponent<Graphic>();
+      if (!g) return {};
+      return [w = WeakRef<Graphic>(g), c = g->color] {
+        if (Graphic* x = w.get()) x->color = c;
+      };
+    }
+    case TweenerType::DoText: {
+      auto* t = o->getComponent<Text>();
+      if (!t) return {};
+      return [w = WeakRef<Text>(t), n = t->maxVisibleCharacters()] {
+        if (Text* x = w.get()) x->setMaxVisibleCharacters(n);
+      };
+    }
+  }
+  return {};
 }
 
 }  // namespace
@@ -136,7 +213,7 @@ std::optional<tween::Tween> TweenerPreset::CreateTweener() const {
 }
 
 TweenAnimation::TweenAnimation(const TweenAnimation& o)
-    : timeScale(o.timeScale), loops(o.loops), loopType(o.loopType), tweenerPresets(o.tweenerPresets) {}
+    : timeScale(o.timeScale), loops(o.loops), loopType(o.loopType), tweenerPresets(o.tweenerPresets), hide(o.hide) {}
 
 TweenAnimation& TweenAnimation::operator=(const TweenAnimation& o) {
   if (this == &o) return *this;
@@ -144,7 +221,24 @@ TweenAnimation& TweenAnimation::operator=(const TweenAnimation& o) {
   loops = o.loops;
   loopType = o.loopType;
   tweenerPresets = o.tweenerPresets;
+  hide = o.hide;
+  _declaredStart.clear();
+  _captured = false;
   return *this;
+}
+
+void TweenAnimation::RestoreDeclaredStart() {
+  if (!_captured) {
+    // The first play records where the targets are; later plays go back there first.
+    _declaredStart.clear();
+    for (const TweenerPreset& p : tweenerPresets)
+      if (!p.disabled && p.anchor != Anchor::AppendInterval)
+        if (auto restore = captureProperty(p)) _declaredStart.push_back(std::move(restore));
+    _captured = true;
+    return;
+  }
+  // Last preset first, so the first preset's value wins where two animate one property.
+  for (auto it = _declaredStart.rbegin(); it != _declaredStart.rend(); ++it) (*it)();
 }
 
 TweenAnimation::~TweenAnimation() {
@@ -161,6 +255,7 @@ std::optional<tween::Sequence> TweenAnimation::PlaySequence() {
     log::warning("Attempt to play animation while it is playing.");
     return std::nullopt;
   }
+  RestoreDeclaredStart();
   tween::Sequence seq = tween::sequence();
   _hook = SequenceHookHelper{};
   _timeline.clear();
@@ -215,8 +310,26 @@ void TweenAnimation::StopSequence(bool resetToInitState) {
   _state->playing = false;
 }
 
+void TweenAnimation::Kill(bool complete) {
+  if (!isPlaying()) return;
+  tween::Sequence seq = _state->sequence;
+  if (hide) {
+    seq.goTo(0.f, false);
+    seq.kill(false);
+  } else if (complete || !std::isfinite(seq.duration(true))) {
+    seq.kill(true);
+  } else {
+    seq.goTo(seq.duration(true), false);
+    seq.kill(false);
+  }
+  _state->playing = false;
+}
+
 void TweenAnimation::Read(TweenAnimation& a, const FieldReader& r) {
   if (!r.valid()) return;
+  a._declaredStart.clear();
+  a._captured = false;
+  r("hide", a.hide);
   r("timeScale", a.timeScale);
   r("loops", a.loops);
   r("loopType", a.loopType);
@@ -258,6 +371,8 @@ void TweenAnimation::Bind() {
 
 void TweenAnimation::Remap(const CloneMap& map) {
   for (auto& p : tweenerPresets) p.target = map.map(p.target.get());
+  _declaredStart.clear();
+  _captured = false;
 }
 
 }  // namespace simple_ui::animations

@@ -1,6 +1,7 @@
 #pragma once
 // UI animations as data: presets of property tweens laid out on a timeline and played as one sequence.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -100,6 +101,8 @@ class TweenAnimation {
   int32_t loops = 1;
   tween::LoopType loopType = tween::LoopType::Restart;
   std::vector<TweenerPreset> tweenerPresets;
+  // A hide animation ("hide": true) that is killed leaves its targets at its start; any other at its end.
+  bool hide = false;
 
   bool isPlaying() const;
   // The playing sequence (a dead handle when idle).
@@ -110,6 +113,9 @@ class TweenAnimation {
   // With resetToInitState the targets go back to the start and the sequence is killed without
   // completing; otherwise it is completed and killed.
   void StopSequence(bool resetToInitState);
+  // Ends a playing sequence at a defined state, never half-way: the end for a show, the start for a
+  // hide. `complete` runs the completion callbacks of a show on the way.
+  void Kill(bool complete);
 
   const std::vector<PlacedTween>& LastTimeline() const { return _timeline; }
   const SequenceHookHelper& LastHook() const { return _hook; }
@@ -125,6 +131,11 @@ class TweenAnimation {
     tween::Sequence sequence;
     bool playing = false;
   };
+  // Every play starts from the targets' properties as they were before the first play, so a play cut
+  // short or a property moved by hand does not shift the next one. One restore per preset.
+  void RestoreDeclaredStart();
+  std::vector<std::function<void()>> _declaredStart;
+  bool _captured = false;
   std::shared_ptr<State> _state = std::make_shared<State>();
   std::vector<PlacedTween> _timeline;
   SequenceHookHelper _hook;

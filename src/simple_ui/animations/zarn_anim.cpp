@@ -1,5 +1,6 @@
 #include "simple_ui/animations/zarn_anim.hpp"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -11,8 +12,9 @@ void ZarnAnim::onEnable() {
 }
 
 void ZarnAnim::onDisable() {
-  // A finished sequence is a dead handle; killing it does nothing.
-  if (_currentTween.isActive()) _currentTween.kill(isCompleteIfKillTween);
+  // Killed at a defined state (a finished sequence is a dead handle; killing it does nothing).
+  if (_currentTween.isActive() && _currentTween == animation.sequenceInPlay()) animation.Kill(isCompleteIfKillTween);
+  else if (_currentTween.isActive()) _currentTween.kill(isCompleteIfKillTween);
   _currentTween = tween::Sequence();
 }
 
@@ -20,7 +22,12 @@ void ZarnAnimBase::PlayTween(int index) {
   if (index < 0 || index >= static_cast<int>(animations.size()))
     throw std::out_of_range("[ZarnAnimBase] Animation index " + std::to_string(index) + " is out of range (count " +
                             std::to_string(animations.size()) + ")");
-  if (currentTween.isActive()) currentTween.kill(isCompleteIfKillTween);
+  if (currentTween.isActive()) {
+    auto playing = std::find_if(animations.begin(), animations.end(),
+                                [&](const TweenAnimation& a) { return a.sequenceInPlay() == currentTween; });
+    if (playing != animations.end()) playing->Kill(isCompleteIfKillTween);
+    else currentTween.kill(isCompleteIfKillTween);
+  }
   auto played = animations[static_cast<size_t>(index)].PlaySequence();
   currentTween = played ? *played : tween::Sequence();
 }

@@ -15,7 +15,7 @@ class IUiCollectionBase {
 };
 
 template <class TView>
-class IUiListCollectionBase : public IUiCollectionBase<TView> {
+class IUiListCollectionBase : public virtual IUiCollectionBase<TView> {
  public:
   virtual TView* Item(int index) const = 0;
   virtual void Remove(TView* view) = 0;
@@ -23,19 +23,19 @@ class IUiListCollectionBase : public IUiCollectionBase<TView> {
 };
 
 template <class TView>
-class IUiPooledCollectionBase : public IUiCollectionBase<TView> {
+class IUiPooledCollectionBase : public virtual IUiCollectionBase<TView> {
  public:
   virtual void Despawn(TView* view) = 0;
 };
 
 template <class TView>
-class IUiResizableListCollectionBase : public IUiListCollectionBase<TView> {
+class IUiResizableListCollectionBase : public virtual IUiListCollectionBase<TView> {
  public:
   virtual void Resize(int size) = 0;
 };
 
 template <class TKey, class TView>
-class IUiUniqueCollectionBase : public IUiCollectionBase<TView> {
+class IUiUniqueCollectionBase : public virtual IUiCollectionBase<TView> {
  public:
   virtual TView* Item(const TKey& key) const = 0;
   virtual void Remove(const TKey& key) = 0;
@@ -43,9 +43,9 @@ class IUiUniqueCollectionBase : public IUiCollectionBase<TView> {
 };
 
 template <class TView>
-class IUiStaticCollection : public IUiListCollectionBase<TView> {};
+class IUiStaticCollection : public virtual IUiListCollectionBase<TView> {};
 template <class TKey, class TView>
-class IUiUniqueStaticCollection : public IUiUniqueCollectionBase<TKey, TView> {};
+class IUiUniqueStaticCollection : public virtual IUiUniqueCollectionBase<TKey, TView> {};
 
 class IUiFactory {
  public:
@@ -53,11 +53,27 @@ class IUiFactory {
 };
 
 template <class TView, class... TParams>
-class IUiFactoryOf : public IUiFactory {
+class IUiFactoryOf : public virtual IUiFactory {
  public:
   static_assert(sizeof...(TParams) <= 7, "at most seven creation values");
   virtual TView* Create(TParams... params) = 0;
 };
+
+// Storage joined with the factory of the same arity (keyed: the key is the first creation value).
+// The bases are virtual, so a list collection is also an IUiCollection of its arity.
+template <class TView, class... TParams>
+class IUiCollection : public virtual IUiCollectionBase<TView>, public virtual IUiFactoryOf<TView, TParams...> {};
+
+template <class TView, class... TParams>
+class IUiListCollection : public virtual IUiListCollectionBase<TView>, public virtual IUiCollection<TView, TParams...> {};
+
+template <class TView, class... TParams>
+class IUiPooledCollection : public virtual IUiPooledCollectionBase<TView>,
+                            public virtual IUiCollection<TView, TParams...> {};
+
+template <class TKey, class TView, class... TParams>
+class IUiUniqueCollection : public virtual IUiUniqueCollectionBase<TKey, TView>,
+                            public virtual IUiCollection<TView, TKey, TParams...> {};
 
 class IParametrizedView {
  public:

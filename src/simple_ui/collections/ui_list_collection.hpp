@@ -11,46 +11,60 @@
 namespace simple_ui::collections {
 
 template <class TView>
-class UiListCollectionBase : public UiCollectionBase<TView>, public IUiListCollectionBase<TView> {
+class UiListCollectionBase : public UiCollectionBase<TView>, public virtual IUiListCollectionBase<TView> {
  public:
-  int Count() const override { return static_cast<int>(_views.size()); }
-  std::vector<TView*> GetEnumerator() const override { return _views; }
+  int Count() const override {
+    Prune();
+    return static_cast<int>(_views.size());
+  }
+  std::vector<TView*> GetEnumerator() const override {
+    Prune();
+    return detail::Pointers(_views);
+  }
 
   TView* Item(int index) const override {
+    Prune();
     CheckIndex(index);
-    return _views[static_cast<size_t>(index)];
+    return _views[static_cast<size_t>(index)].get();
   }
   // Raises for a view that is not in the list.
   void Remove(TView* view) override {
+    Prune();
     RemoveAt(detail::IndexOf("UiListCollection", _views, view));
   }
   void RemoveAt(int index) override {
+    Prune();
     CheckIndex(index);
-    TView* view = _views[static_cast<size_t>(index)];
-    view->Destroy();
+    TView* view = _views[static_cast<size_t>(index)].get();
     _views.erase(_views.begin() + index);
+    view->Destroy();
   }
   void Clear() override {
-    for (TView* v : _views) v->Destroy();
+    // Forget first: a view's destruction may reach back into the collection.
+    auto views = std::move(_views);
     _views.clear();
+    for (auto& v : views)
+      if (detail::IsLive(v)) v->Destroy();
   }
 
  protected:
   void RemapViews(const engine::CloneMap& map) override {
-    for (auto& v : _views) v = map.map(v);
+    for (auto& v : _views) v = map.map(v.get());
+    Prune();
   }
   TView* Add(TView* view) {
-    _views.push_back(view);
+    _views.emplace_back(view);
     return view;
   }
-  std::vector<TView*> _views;
+  void Prune() const { detail::DropDead(_views); }
+  mutable std::vector<engine::WeakRef<TView>> _views;
 
  private:
   void CheckIndex(int index) const { detail::CheckIndex("UiListCollection", index, _views.size()); }
 };
 
 template <class TView, class... TParams>
-class UiListCollection : public UiListCollectionBase<TView>, public IUiFactoryOf<TView, TParams...> {
+class UiListCollection : public UiListCollectionBase<TView>, public IUiListCollection<TView, TParams...> {
  public:
   TView* Create(TParams... params) override {
     TView* view = this->NewView();
@@ -61,47 +75,63 @@ class UiListCollection : public UiListCollectionBase<TView>, public IUiFactoryOf
 };
 
 template <class TView>
-class UiPooledCollectionBase : public UiCollectionBase<TView>, public IUiPooledCollectionBase<TView> {
+class UiPooledCollectionBase : public UiCollectionBase<TView>, public virtual IUiPooledCollectionBase<TView> {
  public:
-  int Count() const override { return static_cast<int>(_views.size()); }
-  int PoolCount() const { return static_cast<int>(_pool.size()); }
-  std::vector<TView*> GetEnumerator() const override { return _views; }
+  int Count() const override {
+    Prune();
+    return static_cast<int>(_views.size());
+  }
+  int PoolCount() const {
+    Prune();
+    return static_cast<int>(_pool.size());
+  }
+  std::vector<TView*> GetEnumerator() const override {
+    Prune();
+    return detail::Pointers(_views);
+  }
 
-  // A view that is not live (already despawned, or never made here) is ignored.
+  // A view that is not live (already despawned, destroyed, or never made here) is ignored.
   void Despawn(TView* view) override {
-    auto it = std::find(_views.begin(), _views.end(), view);
-    if (it == _views.end()) return;
+    Prune();
+    auto it = std::find_if(_views.begin(), _views.end(), [view](const auto& r) { return r.get() == view; });
+    if (!view || it == _views.end()) return;
     _views.erase(it);
     view->Hide();
     OnDespawn(view);
-    _pool.push_back(view);
+    if (detail::IsLive(engine::WeakRef<TView>(view))) _pool.emplace_back(view);
   }
   void Clear() override {
-    while (!_views.empty()) Despawn(_views.front());
+    for (Prune(); !_views.empty(); Prune()) Despawn(_views.front().get());
   }
 
  protected:
   void RemapViews(const engine::CloneMap& map) override {
-    for (auto& v : _views) v = map.map(v);
-    for (auto& v : _pool) v = map.map(v);
+    for (auto& v : _views) v = map.map(v.get());
+    for (auto& v : _pool) v = map.map(v.get());
+    Prune();
   }
   virtual void OnDespawn(TView* view) { (void)view; }
   TView* Take() {
+    Prune();
     if (_pool.empty()) return this->NewView();
-    TView* view = _pool.front();
+    TView* view = _pool.front().get();
     _pool.erase(_pool.begin());
     return view;
   }
   TView* Add(TView* view) {
-    _views.push_back(view);
+    _views.emplace_back(view);
     return view;
   }
-  std::vector<TView*> _pool;
-  std::vector<TView*> _views;
+  void Prune() const {
+    detail::DropDead(_pool);
+    detail::DropDead(_views);
+  }
+  mutable std::vector<engine::WeakRef<TView>> _pool;
+  mutable std::vector<engine::WeakRef<TView>> _views;
 };
 
 template <class TView, class... TParams>
-class UiPooledCollection : public UiPooledCollectionBase<TView>, public IUiFactoryOf<TView, TParams...> {
+class UiPooledCollection : public UiPooledCollectionBase<TView>, public IUiPooledCollection<TView, TParams...> {
  public:
   TView* Create(TParams... params) override {
     TView* view = this->Take();
@@ -112,7 +142,7 @@ class UiPooledCollection : public UiPooledCollectionBase<TView>, public IUiFacto
 };
 
 template <class TView>
-class UiResizableListCollection : public UiListCollectionBase<TView>, public IUiResizableListCollectionBase<TView> {
+class UiResizableListCollection : public UiListCollectionBase<TView>, public virtual IUiResizableListCollectionBase<TView> {
  public:
   // Shrinking removes the oldest views first; a size below 0 counts as 0.
   void Resize(int size) override {

@@ -25,10 +25,10 @@ template <class TKey, class TView>
 struct SortedKeyStore {
   static constexpr const char* kName = "UiUniqueCollection";
   static constexpr bool kMissingIsNone = false;
-  using Items = std::map<TKey, TView*>;
+  using Items = std::map<TKey, engine::WeakRef<TView>>;
   static auto Find(Items& items, const TKey& key) { return items.find(key); }
   static auto Find(const Items& items, const TKey& key) { return items.find(key); }
-  static void Add(Items& items, const TKey& key, TView* view) { items.emplace(key, view); }
+  static void Add(Items& items, const TKey& key, TView* view) { items.emplace(key, engine::WeakRef<TView>(view)); }
 };
 
 // Views in insertion order; a missing key gives none.
@@ -36,48 +36,64 @@ template <class TKey, class TView>
 struct InsertionKeyStore {
   static constexpr const char* kName = "UiUniqueOrderedCollection";
   static constexpr bool kMissingIsNone = true;
-  using Items = std::vector<std::pair<TKey, TView*>>;
+  using Items = std::vector<std::pair<TKey, engine::WeakRef<TView>>>;
   static auto Find(Items& items, const TKey& key) {
     return std::find_if(items.begin(), items.end(), [&](const auto& e) { return e.first == key; });
   }
   static auto Find(const Items& items, const TKey& key) {
     return std::find_if(items.begin(), items.end(), [&](const auto& e) { return e.first == key; });
   }
-  static void Add(Items& items, const TKey& key, TView* view) { items.emplace_back(key, view); }
+  static void Add(Items& items, const TKey& key, TView* view) { items.emplace_back(key, engine::WeakRef<TView>(view)); }
 };
 }  // namespace detail
 
 template <class TKey, class TView, class TStore>
-class UiKeyedCollectionBase : public UiCollectionBase<TView>, public IUiUniqueCollectionBase<TKey, TView> {
+class UiKeyedCollectionBase : public UiCollectionBase<TView>, public virtual IUiUniqueCollectionBase<TKey, TView> {
   static_assert(std::is_base_of_v<IUniqueView<TKey>, TView>, "keyed views report their key");
 
  public:
-  int Count() const override { return static_cast<int>(_views.size()); }
-  std::vector<TView*> GetEnumerator() const override { return detail::ValuesOf(_views); }
+  int Count() const override {
+    Prune();
+    return static_cast<int>(_views.size());
+  }
+  std::vector<TView*> GetEnumerator() const override {
+    Prune();
+    return detail::ValuesOf(_views);
+  }
   // A missing key raises (sorted) or gives none (insertion order).
   TView* Item(const TKey& key) const override {
+    Prune();
     auto it = TStore::Find(_views, key);
-    if (it != _views.end()) return it->second;
+    if (it != _views.end()) return it->second.get();
     if constexpr (!TStore::kMissingIsNone) detail::MissingKey(TStore::kName);
     return nullptr;
   }
-  bool Contains(const TKey& key) const override { return TStore::Find(_views, key) != _views.end(); }
+  bool Contains(const TKey& key) const override {
+    Prune();
+    return TStore::Find(_views, key) != _views.end();
+  }
   // A missing key is a no-op.
   void Remove(const TKey& key) override {
+    Prune();
     auto it = TStore::Find(_views, key);
     if (it == _views.end()) return;
-    it->second->Destroy();
+    TView* view = it->second.get();
     _views.erase(it);
+    view->Destroy();
   }
   void Clear() override {
-    for (auto& [k, v] : _views) v->Destroy();
+    auto views = std::move(_views);
     _views.clear();
+    for (auto& [k, v] : views)
+      if (detail::IsLive(v)) v->Destroy();
   }
 
  protected:
   void RemapViews(const engine::CloneMap& map) override {
-    for (auto& [k, v] : _views) v = map.map(v);
+    for (auto& [k, v] : _views) v = map.map(v.get());
+    Prune();
   }
+  void Prune() const { detail::DropDeadValues(_views); }
   template <class... TParams>
   TView* CreateKeyed(const TKey& key, TParams&&... params) {
     // Refused before a view exists, so nothing is left behind.
@@ -93,7 +109,7 @@ class UiKeyedCollectionBase : public UiCollectionBase<TView>, public IUiUniqueCo
     TStore::Add(_views, reported, view);
     return view;
   }
-  typename TStore::Items _views;
+  mutable typename TStore::Items _views;
 };
 
 template <class TKey, class TView>
@@ -102,14 +118,14 @@ template <class TKey, class TView>
 using UiUniqueOrderedCollectionBase = UiKeyedCollectionBase<TKey, TView, detail::InsertionKeyStore<TKey, TView>>;
 
 template <class TKey, class TView, class... TParams>
-class UiUniqueCollection : public UiUniqueCollectionBase<TKey, TView>, public IUiFactoryOf<TView, TKey, TParams...> {
+class UiUniqueCollection : public UiUniqueCollectionBase<TKey, TView>, public IUiUniqueCollection<TKey, TView, TParams...> {
  public:
   TView* Create(TKey key, TParams... params) override { return this->CreateKeyed(key, params...); }
 };
 
 template <class TKey, class TView, class... TParams>
 class UiUniqueOrderedCollection : public UiUniqueOrderedCollectionBase<TKey, TView>,
-                                  public IUiFactoryOf<TView, TKey, TParams...> {
+                                  public IUiUniqueCollection<TKey, TView, TParams...> {
  public:
   TView* Create(TKey key, TParams... params) override { return this->CreateKeyed(key, params...); }
 };

@@ -73,7 +73,8 @@ void CustomSelectable::doStateTransition(SelectionState state, bool instant) {
 
 Selectable* CustomSelectable::FindInDirection(Direction flag, Selectable* explicitTarget, bool axisIncluded, Vec3 unit) {
   if (!HasFlag(automaticNavigationDirection, flag)) {
-    if (navigation.mode == NavigationMode::Explicit && explicitTarget && explicitTarget->isInteractable())
+    if (navigation.mode == NavigationMode::Explicit && explicitTarget && explicitTarget->isInteractable() &&
+        canNavigateTo(*explicitTarget))
       return explicitTarget;
     if (!axisIncluded) return nullptr;
   }
@@ -121,7 +122,8 @@ Selectable* CustomSelectable::FindSelectable(Vec3 dir) {
   float bestScore = -std::numeric_limits<float>::infinity(), farScore = bestScore;
   Selectable *best = nullptr, *far = nullptr;
   for (Selectable* s : Selectable::allSelectables()) {
-    if (s == this || !s->isInteractable() || s->navigation.mode == NavigationMode::None) continue;
+    if (s == this || !s->isInteractable() || s->navigation.mode == NavigationMode::None || !canNavigateTo(*s))
+      continue;
     Vec3 v = WorldPosition(*s) - start;
     float d = glm::dot(dir, v);
     float sq = glm::dot(v, v);
@@ -149,7 +151,8 @@ Selectable* CustomSelectable::FindSelectableClosest() {
   float bestDistance = std::numeric_limits<float>::max();
   Selectable* best = nullptr;
   for (Selectable* s : Selectable::allSelectables()) {
-    if (s == this || !s->isInteractable() || s->navigation.mode == NavigationMode::None) continue;
+    if (s == this || !s->isInteractable() || s->navigation.mode == NavigationMode::None || !canNavigateTo(*s))
+      continue;
     float distance = glm::length(WorldPosition(*s) - from);
     if (distance <= bestDistance) {
       bestDistance = distance;

@@ -31,6 +31,25 @@ TEST_F(UiTest, TemplateBuildsAWiredPanel) {
   EXPECT_TRUE(scroll->contentRect());
 }
 
+// "stretch": true covers the parent exactly; a size delta in the file is the difference from it.
+TEST_F(UiTest, StretchedRectsFromFiles) {
+  struct Case {
+    const char* child;
+    Vec2 size;
+  };
+  const Case cases[] = {{"Plain", {600, 40}}, {"Inset", {540, 30}}, {"Offset", {600, 40}}, {"Default", {100, 100}}};
+  Object* parent = instantiate("ui/test/StretchRects", &canvas->transform());
+  ASSERT_TRUE(parent);
+  for (const auto& c : cases) {
+    Transform* t = parent->transform().find(c.child);
+    ASSERT_TRUE(t) << c.child;
+    EXPECT_EQ(rectOf(t)->rect().size, c.size) << c.child;
+  }
+  // The shipped bar's fill fills its frame.
+  Object* panel = instantiate("ui/SamplePanel", &canvas->transform());
+  EXPECT_EQ(rectOf(panel->transform().find("Bar/Fill"))->rect().size, Vec2(600, 40));
+}
+
 TEST_F(UiTest, EventEntryWithAMissingTargetWarns) {
   Object* o = box("B", canvas, {0, 0}, {100, 100});
   auto& b = o->addComponent<Button>();

@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "ui_fixture.hpp"
 
 namespace ui_test {
@@ -58,6 +60,39 @@ TEST_F(UiTest, AnchoredRectsUnderTheScaler) {
       o->destroy();
     }
     engine_->runFrame();
+  }
+}
+
+// Scaler fields edited at run time apply by the end of the frame; no window resize is needed.
+TEST_F(UiTest, ScalerEditsApplyInTheFrameTheyAreMade) {
+  struct Case {
+    const char* name;
+    std::function<void(CanvasScaler&)> edit;
+    Vec2 canvasUnits;  // the 540 × 960 screen in canvas units afterwards
+  };
+  const Case cases[] = {
+      {"reference resolution", [](CanvasScaler& s) { s.referenceResolution = {540, 960}; }, {540, 960}},
+      {"match height on a wide screen", [](CanvasScaler& s) {
+         s.referenceResolution = {540, 480};
+         s.matchWidthOrHeight = 1.f;
+       }, {270, 480}},
+      {"constant pixel size", [](CanvasScaler& s) {
+         s.uiScaleMode = ScaleMode::ConstantPixelSize;
+         s.scaleFactor = 2.f;
+       }, {270, 480}},
+      {"scaler disabled", [](CanvasScaler& s) { s.setEnabled(false); }, {540, 960}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    Object* bar = makeRect("Bar", canvas, {0, 0}, {1, 0}, {0.5f, 0}, {0, 0}, {0, 100});
+    ASSERT_EQ(rt(canvas).rect().size, Vec2(1080, 1920));
+    c.edit(*canvas->getComponent<CanvasScaler>());
+    engine_->runFrame();
+    EXPECT_EQ(rt(canvas).rect().size, c.canvasUnits);
+    EXPECT_EQ(rt(bar).rect().size.x, c.canvasUnits.x);  // the tree follows
+    EXPECT_NEAR(screenRect(bar).size.x, 540.f, 1e-3f);
   }
 }
 

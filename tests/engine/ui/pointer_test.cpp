@@ -102,6 +102,15 @@ TEST_F(PointerTest, TwoFingersAtOnceEachKeepTheirOwnTarget) {
   ASSERT_TRUE(events->pointer(0));
 }
 
+// A press of a pointer the system still holds (its release went to another event system) ends the
+// old press first: one down and one up per hold.
+TEST_F(PointerTest, APressOfAHeldPointerEndsTheOldPressFirst) {
+  events->processPointer(0, {100, 100}, true, false);
+  events->processPointer(0, {100, 100}, true, false);
+  EXPECT_EQ(log, (Lines{"A.enter#0", "A.down#0", "A.up#0", "A.click#0", "A.down#0"}));
+  EXPECT_TRUE(events->pointer(0)->held);
+}
+
 TEST_F(PointerTest, DestroyedPressTargetIsSafe) {
   Input::feedPointerDown(0, {100, 100});
   frame();

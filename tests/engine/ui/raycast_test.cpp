@@ -1,3 +1,5 @@
+#include <functional>
+
 #include "ui_fixture.hpp"
 
 namespace ui_test {
@@ -136,6 +138,89 @@ TEST_F(UiTest, RotatedRectsHitAndDrawByTheirCorners) {
   const DrawItem& item = list.layers[0].items[0];
   EXPECT_NEAR(item.bounds.size.x, 20.f, 1e-3f);
   EXPECT_NEAR(item.bounds.size.y, 200.f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace ui_test
+
+namespace ui_test {
+namespace {
+
+// A rect's canvas, graphic, canvas group and mask are the live ones at the end of each change: a
+// component added in the frame the old one is removed takes over, in either order.
+TEST_F(UiTest, UiComponentsHandOverWithinOneFrame) {
+  struct Case {
+    const char* name;
+    std::function<void(Object*)> change;
+    Names hits;  // at the screen centre after the frame
+  };
+  const Case cases[] = {
+      {"image removed, then a new one added",
+       [](Object* o) {
+         o->removeComponent(*o->getComponent<Image>());
+         o->addComponent<Image>();
+       },
+       {"Popup", "Backdrop"}},
+      {"image added, then the old one removed",
+       [](Object* o) {
+         Image* old = o->getComponent<Image>();
+         o->addComponent<Image>();
+         o->removeComponent(*old);
+       },
+       {"Popup", "Backdrop"}},
+      {"canvas removed, then a new one added (unfocus, focus)",
+       [](Object* o) {
+         o->removeComponent(*o->getComponent<Canvas>());
+         auto& c = o->addComponent<Canvas>();
+         c.overrideSorting = true;
+         c.sortingOrder = 10;
+       },
+       {"Popup", "Backdrop"}},
+      {"canvas added, then the old one removed",
+       [](Object* o) {
+         Canvas* old = o->getComponent<Canvas>();
+         auto& c = o->addComponent<Canvas>();
+         c.overrideSorting = true;
+         c.sortingOrder = 10;
+         o->removeComponent(*old);
+       },
+       {"Popup", "Backdrop"}},
+      {"canvas group replaced by one that lets hits through",
+       [](Object* o) {
+         CanvasGroup* old = o->getComponent<CanvasGroup>();
+         o->addComponent<CanvasGroup>().blocksRaycasts = false;
+         o->removeComponent(*old);
+       },
+       {"Backdrop"}},
+      {"deactivated and activated again", [](Object* o) {
+         o->setActive(false);
+         o->setActive(true);
+       },
+       {"Popup", "Backdrop"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TearDown();
+    SetUp();
+    // The pop-up comes first among its siblings but sorts in front through its own canvas.
+    Object* popup = box("Popup", canvas, {0, 0}, {300, 300});
+    auto& own = popup->addComponent<Canvas>();
+    own.overrideSorting = true;
+    own.sortingOrder = 10;
+    popup->addComponent<CanvasGroup>();
+    popup->addComponent<RectMask>();
+    box("Backdrop", canvas, {0, 0}, {1080, 1920});
+    ASSERT_EQ(hitNames(*events, {270, 480}), (Names{"Popup", "Backdrop"}));
+    c.change(popup);
+    engine_->runFrame();
+    EXPECT_EQ(hitNames(*events, {270, 480}), c.hits);
+    RectTransform& r = rt(popup);
+    EXPECT_EQ(r.graphic(), popup->getComponent<Image>());
+    EXPECT_EQ(r.canvas(), popup->getComponent<Canvas>());
+    EXPECT_EQ(r.canvasGroup(), popup->getComponent<CanvasGroup>());
+    EXPECT_EQ(r.mask(), popup->getComponent<RectMask>());
+    EXPECT_TRUE(r.graphic() && r.canvas() && r.canvasGroup() && r.mask());
+  }
 }
 
 }  // namespace

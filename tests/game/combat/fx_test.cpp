@@ -1,6 +1,8 @@
 // The effect catalogue and its five effects spawned on the test level.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
 
@@ -33,6 +35,27 @@ TEST_F(FxTest, LookupIsExactFirstMatchAndUnknownNamesFail) {
       EXPECT_EQ(std::string(e.what()), std::string("[FxBase] Can't find FX with name: ") + key);
     }
   }
+}
+
+TEST_F(FxTest, BrokenCataloguesFailToLoad) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "bulwark_fx_catalogue";
+  fs::create_directories(dir / "data");
+  const char* files[] = {
+      R"({"type": "FxBase", "fxs": [{"name": "Spark"}]})",                              // no effect
+      R"({"type": "FxBase", "fxs": [{"name": "Spark", "effect": "templates/Nope"}]})",  // missing file
+      R"({"type": "FxBase", "fxs": [)",                                               // cut short
+  };
+  auto root = eng().assets().root();
+  eng().assets().setRoot(dir);
+  int n = 0;
+  for (const char* text : files) {
+    const std::string name = "Broken" + std::to_string(n++);
+    std::ofstream(dir / "data" / (name + ".json")) << text;
+    EXPECT_ANY_THROW(eng().assets().load<FxBase>("data/" + name)) << text;
+  }
+  eng().assets().setRoot(root);
+  fs::remove_all(dir);
 }
 
 TEST_F(FxTest, EveryCatalogueEffectSpawnsAtItsPoseAndGoesAfterItsDelay) {

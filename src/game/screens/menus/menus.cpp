@@ -1,0 +1,83 @@
+#include "game/screens/menus/menus.hpp"
+
+#include <filesystem>
+
+#include "ecs/core/event_components.hpp"
+#include "ecs/game/components/components.hpp"
+#include "ecs/utils/ecs_extensions.hpp"
+#include "engine/core/app.hpp"
+#include "engine/core/assets.hpp"
+#include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
+#include "simple_ui/extensions/custom_ui_component_extensions.hpp"
+#include "simple_ui/selectables/custom_button.hpp"
+#include "simple_ui/selectables/selectable_mapper.hpp"
+
+namespace runtime::game::ui::windows {
+
+using simple_ui::extensions::CustomUIComponentExtensions::OnClickAsObservable;
+
+SplashScreenViewController::SplashScreenViewController(
+    std::shared_ptr<PlayerDataService> commonPlayerData,
+    std::shared_ptr<::game::scene_loading::ISceneLoadingManager> sceneLoadingManager)
+    : _commonPlayerData(std::move(commonPlayerData)), _sceneLoadingManager(std::move(sceneLoadingManager)) {}
+
+std::string& SplashScreenViewController::RequestedScene() {
+  static std::string scene;
+  return scene;
+}
+
+void SplashScreenViewController::initialize() {
+  if (!RequestedScene().empty()) {
+    _sceneLoadingManager->LoadScene(RequestedScene());
+    return;
+  }
+  app::EScene level = PlayableLevel(_commonPlayerData->GetData().Level, "SplashScreenViewController");
+  std::error_code ec;
+  const auto file = engine::assets().root() / "scenes" / (std::string(app::SceneName(level)) + ".json");
+  if (!std::filesystem::is_regular_file(file, ec)) {
+    engine::log::warning("[SplashScreenViewController] The saved level " + std::string(app::SceneName(level)) +
+                         " has no scene; playing Level_01");
+    level = app::EScene::Level_01;
+  }
+  _sceneLoadingManager->LoadScene(level);
+}
+
+MainMenuViewController::MainMenuViewController(
+    std::shared_ptr<::game::scene_loading::ISceneLoadingManager> sceneLoadingManager)
+    : _sceneLoadingManager(std::move(sceneLoadingManager)) {}
+
+void MainMenuViewController::initialize() {
+  MainMenuView* v = GetView();
+  if (!v) return;
+  if (v->PlayGame) OnClickAsObservable(*v->PlayGame).subscribe([this] { OnPlayGame(); }).addTo(*v->PlayGame);
+  if (v->Exit) OnClickAsObservable(*v->Exit).subscribe([this] { Exit(); }).addTo(*v->Exit);
+}
+
+engine::ui::Selectable* MainMenuViewController::DefaultSelectable() {
+  MainMenuView* v = GetView();
+  return v ? v->PlayGame : nullptr;
+}
+
+void MainMenuViewController::OnPlayGame() { _sceneLoadingManager->LoadScene(app::EScene::Level_01); }
+
+void MainMenuViewController::Exit() { engine::Application::quit(); }
+
+void MainMenuWindow::AddControllers() {
+  std::shared_ptr<simple_ui::abstracts::IUiController> controller;
+  AddController<MainMenuViewController>(controller);
+  auto menu = std::dynamic_pointer_cast<MainMenuViewController>(controller);
+  if (auto mapper = _container->tryResolve<simple_ui::selectables::ISelectableMapper>(); mapper && menu && menu->DefaultSelectable())
+    mapper->Register(Name(), menu->DefaultSelectable());
+}
+
+void StartToPlayController::OnStart() {
+  entities::Entity knight = ecs::utils::EcsExtensions::GetEntity<ecs::game::components::PlayerComponent>(*_world);
+  if (!knight.isAlive()) {
+    engine::log::warning("[StartToPlayController] No knight to start");
+    return;
+  }
+  knight.get<ecs::game::components::EventLevelStartComponent>();
+}
+
+}  // namespace runtime::game::ui::windows

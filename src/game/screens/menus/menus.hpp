@@ -1,0 +1,113 @@
+#pragma once
+// The splash (which sends the player on to the saved level at once), the main menu and the level's
+// start-to-play window.
+#include <memory>
+#include <string>
+
+#include "app/scene_loading/i_scene_loading_manager.hpp"
+#include "di/inject.hpp"
+#include "di/lifecycle.hpp"
+#include "entities/world.hpp"
+#include "game/screens/end_screens/end_screens.hpp"
+#include "simple_ui/abstracts/ui_controller.hpp"
+#include "simple_ui/abstracts/ui_element.hpp"
+#include "simple_ui/abstracts/ui_view.hpp"
+#include "simple_ui/abstracts/window.hpp"
+
+namespace simple_ui::selectables {
+class CustomButton;
+}
+
+namespace runtime::game::ui::windows {
+
+class SplashScreenView : public simple_ui::abstracts::UiView {};
+
+class SplashScreenViewController : public simple_ui::abstracts::UiController<SplashScreenView>,
+                                   public di::IInitializable {
+ public:
+  using Inject = di::Inject<PlayerDataService, ::game::scene_loading::ISceneLoadingManager>;
+  SplashScreenViewController(std::shared_ptr<PlayerDataService> commonPlayerData,
+                             std::shared_ptr<::game::scene_loading::ISceneLoadingManager> sceneLoadingManager);
+  // Loads the saved level; a level that is no level, or whose scene is missing, plays Level_01.
+  void initialize() override;
+  // A scene to load instead of the saved level (the command line's choice); empty: the saved level.
+  static std::string& RequestedScene();
+
+ private:
+  std::shared_ptr<PlayerDataService> _commonPlayerData;
+  std::shared_ptr<::game::scene_loading::ISceneLoadingManager> _sceneLoadingManager;
+};
+
+class SplashScreenWindow : public simple_ui::abstracts::WindowBase, public simple_ui::abstracts::INoneBack {
+ public:
+  const std::string& Name() const override {
+    static const std::string name = "SplashScreen";
+    return name;
+  }
+
+ protected:
+  void AddControllers() override { AddController<SplashScreenViewController>(); }
+};
+
+class MainMenuView : public simple_ui::abstracts::UiView {
+ public:
+  simple_ui::selectables::CustomButton* PlayGame = nullptr;
+  simple_ui::selectables::CustomButton* Exit = nullptr;
+};
+
+class MainMenuViewController : public simple_ui::abstracts::UiController<MainMenuView>,
+                               public di::IInitializable,
+                               public simple_ui::abstracts::IDefaultSelectable {
+ public:
+  using Inject = di::Inject<::game::scene_loading::ISceneLoadingManager>;
+  explicit MainMenuViewController(std::shared_ptr<::game::scene_loading::ISceneLoadingManager> sceneLoadingManager);
+  void initialize() override;
+  engine::ui::Selectable* DefaultSelectable() override;
+  void OnPlayGame();
+  void Exit();
+
+ private:
+  std::shared_ptr<::game::scene_loading::ISceneLoadingManager> _sceneLoadingManager;
+};
+
+class MainMenuWindow : public simple_ui::abstracts::WindowBase, public simple_ui::abstracts::INoneBack {
+ public:
+  const std::string& Name() const override {
+    static const std::string name = "MainMenu";
+    return name;
+  }
+
+ protected:
+  void AddControllers() override;
+};
+
+class StartToPlayView : public simple_ui::abstracts::UiView {
+ public:
+  simple_ui::selectables::CustomButton* StartToPlay = nullptr;
+};
+
+class StartToPlayController : public simple_ui::abstracts::UiController<StartToPlayView>,
+                              public di::IInitializable {
+ public:
+  using Inject = di::Inject<entities::World>;
+  explicit StartToPlayController(std::shared_ptr<entities::World> world) : _world(std::move(world)) {}
+  void initialize() override {}
+  // Asks the level to start: the start event on the knight.
+  void OnStart();
+
+ private:
+  std::shared_ptr<entities::World> _world;
+};
+
+class StartToPlayWindow : public simple_ui::abstracts::WindowBase {
+ public:
+  const std::string& Name() const override {
+    static const std::string name = "StartToPlay";
+    return name;
+  }
+
+ protected:
+  void AddControllers() override { AddController<StartToPlayController>(); }
+};
+
+}  // namespace runtime::game::ui::windows

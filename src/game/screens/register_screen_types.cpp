@@ -1,0 +1,77 @@
+#include "game/screens/register_screen_types.hpp"
+
+#include "engine/core/field_reader.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/ui/canvas.hpp"
+#include "engine/ui/graphic.hpp"
+#include "game/screens/black_screen/black_screen.hpp"
+#include "game/screens/consent/consent.hpp"
+#include "game/screens/end_screens/end_screens.hpp"
+#include "game/screens/in_game_menu/in_game_menu.hpp"
+#include "game/screens/menus/menus.hpp"
+#include "game/screens/menus/switcher.hpp"
+#include "game/screens/focus/focus.hpp"
+#include "engine/ui/rect_transform.hpp"
+#include "engine/ui/selectable.hpp"
+#include "simple_ui/selectables/custom_button.hpp"
+
+namespace runtime::game::ui {
+
+using namespace windows;
+
+void registerScreenTypes() {
+  auto& reg = engine::ComponentRegistry::instance();
+  if (reg.find("BlackScreenView")) return;
+  reg.add<BlackScreenView>("BlackScreenView",
+                           [](BlackScreenView& v, const engine::FieldReader& r) { r.readComponent("image", v.image); });
+  reg.add<ConsentPopUpTarget>("ConsentPopUpTarget", [](ConsentPopUpTarget& v, const engine::FieldReader& r) {
+    r.readComponent("Title", v.Title);
+    r.readComponent("Yes", v.Yes);
+    r.readComponent("No", v.No);
+    r.readComponent("canvasGroup", v.canvasGroup);
+    r.readObject("blockMouse", v.blockMouse);
+  });
+  reg.add<FocusView>("FocusView", [](FocusView& v, const engine::FieldReader& r) {
+    r.readComponent("canvas", v.canvas);
+    r.readComponent("image", v.image);
+  });
+  reg.add<InGameMenuView>("InGameMenuView", [](InGameMenuView& v, const engine::FieldReader& r) {
+    r.readComponent("Continue", v.Continue);
+    r.readComponent("Restart", v.Restart);
+  });
+  reg.add<LevelCompleteView>("LevelCompleteView", [](LevelCompleteView& v, const engine::FieldReader& r) {
+    r.readComponent("_container", v._container);
+    r.readComponent("_levelN", v._levelN);
+    r.readComponent("NextLevel", v.NextLevel);
+    r.readComponent("Currency", v.Currency);
+    r.readComponent("RewardValue", v.RewardValue);
+    r.readComponent("_currencyIcon", v._currencyIcon);
+    r.readComponent("_rewardIcon", v._rewardIcon);
+    r.readComponent("Back", v.Back);
+    r.readComponent("Top", v.Top);
+    r.readComponent("Bottom", v.Bottom);
+  });
+  reg.add<GameOverView>("GameOverView", [](GameOverView& v, const engine::FieldReader& r) {
+    r.readComponent("_levelN", v._levelN);
+    r.readComponent("Restart", v.Restart);
+    r.readComponent("Back", v.Back);
+    r.readComponent("Top", v.Top);
+    r.readComponent("Bottom", v.Bottom);
+    r("_scoreValue", v._scoreValue);
+  });
+  reg.add<SplashScreenView>("SplashScreenView");
+  reg.add<MainMenuView>("MainMenuView", [](MainMenuView& v, const engine::FieldReader& r) {
+    r.readComponent("PlayGame", v.PlayGame);
+    r.readComponent("Exit", v.Exit);
+  });
+  reg.add<StartToPlayView>("StartToPlayView", [](StartToPlayView& v, const engine::FieldReader& r) {
+    r.readComponent("StartToPlay", v.StartToPlay);
+  });
+  reg.add<Switcher>("Switcher", [](Switcher& s, const engine::FieldReader& r) {
+    r.readComponent("textState", s.textState);
+    r.readComponent("prevBtn", s.prevBtn);
+    r.readComponent("nextBtn", s.nextBtn);
+  });
+}
+
+}  // namespace runtime::game::ui
