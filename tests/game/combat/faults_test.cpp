@@ -162,6 +162,18 @@ TEST_F(FaultsTest, SecondStopMidFightOnlyQueues) {
   EXPECT_EQ(Current(), Enemy("Enemy_04"));
 }
 
+// Before any trigger there is no queue: asking for the next enemy finds none and walks on.
+TEST_F(FaultsTest, NextEnemyBeforeAnyStopFindsAnEmptyQueue) {
+  Load();
+  Frames(2);
+  LevelEntity().get<EventChangeLevelStateComponent>().State = ELevelState::PreBlock;
+  Frames(1);
+  EXPECT_EQ(Level(), ELevelState::Move);
+  EXPECT_TRUE(Current().isNull());
+  EXPECT_FALSE(KnightView()->GetAgent()->isStopped());
+  EXPECT_EQ(Errors(), 0u) << ErrorText();
+}
+
 // Two fighters on one spot have no direction between them: neither turns, neither gets NaN.
 TEST_F(FaultsTest, FacingAlongNothingSkipsTheTurn) {
   Load();
