@@ -16,6 +16,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
+#include "persistence/services/persistence_installer.hpp"
 
 namespace fs = std::filesystem;
 
@@ -336,6 +337,7 @@ TEST(ShippedFiles, ProjectContextAndTestSceneStart) {
   cfg.assets = BULWARK_TEST_ASSETS;
   engine::Engine e(cfg);
   di::registerDiTypes();
+  orb_utils::dao::registerPersistenceTypes();  // the shipped project context lists its store installer
   e.scenes().loadScene("DiTest");
   auto& scene = di::SceneContext::runByName("[DI TEST CONTEXT]");
   auto& project = *di::ProjectContext::current();

@@ -12,6 +12,7 @@
 #include "engine/nav/nav_system.hpp"
 #include "engine/render/scene/mesh_renderer.hpp"
 #include "game/level/register_level_types.hpp"
+#include "persistence/services/persistence_installer.hpp"
 
 namespace testing_support {
 
@@ -22,6 +23,7 @@ inline void registerLevelSceneTypes() {
   engine::render::registerRenderTypes();
   ecs::registerEcsTypes();
   game::level::registerLevelTypes();
+  orb_utils::dao::registerPersistenceTypes();  // the project context lists the preference store installer
 }
 
 inline void bindLevelServices(di::Container& c) {

@@ -38,4 +38,24 @@ rx::Observable<bool> OnValueChangedAsObservable(CustomToggle& toggle) {
   });
 }
 
+rx::Observable<rx::Unit> OnPointerClickAsObservable(engine::ui::Selectable& selectable) {
+  engine::WeakRef<engine::ui::Selectable> ref(&selectable);
+  return rx::Observable<rx::Unit>([ref](rx::Observer<rx::Unit> o) -> rx::Disposable {
+    engine::ui::Selectable* s = ref.get();
+    if (!s) return {};
+    auto* relay = s->getComponent<PointerClickRelay>();
+    if (!relay) relay = &s->object().addComponent<PointerClickRelay>();
+    engine::WeakRef<PointerClickRelay> relayRef(relay);
+    int id = relay->clicked.subscribe([ref, next = o.onNext] {
+      engine::ui::Selectable* alive = ref.get();
+      if (alive && alive->isInteractable() && next) next(rx::Unit{});
+    });
+    rx::Disposable d = rx::Disposable::create([relayRef, id] {
+      if (PointerClickRelay* alive = relayRef.get()) alive->clicked.unsubscribe(id);
+    });
+    d.addTo(*s);
+    return d;
+  });
+}
+
 }  // namespace simple_ui::extensions::CustomUIComponentExtensions
