@@ -26,12 +26,12 @@ void AppendIdAndTime(std::string& out) {
   auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
                 .count();
   char num[24];
-  out.append("\"id\":\"", 7);
+  out.append("\"id\":\"");
   out.append(run);
   out.push_back('-');
   auto r = std::to_chars(num, num + sizeof num, ++sequence);
   out.append(num, r.ptr);
-  out.append("\",\"ts\":", 7);
+  out.append("\",\"ts\":");
   r = std::to_chars(num, num + sizeof num, static_cast<std::int64_t>(ms));
   out.append(num, r.ptr);
 }

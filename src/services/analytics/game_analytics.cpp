@@ -40,19 +40,19 @@ void GameAnalytics::AddProgressionEvent(EProgressionStatus status, std::string_v
   std::string& out = Buffer();
   out.push_back('{');
   AppendIdAndTime(out);
-  out.append(",\"status\":\"", 11);
+  out.append(",\"status\":\"");
   out.append(ToString(status));
-  out.append("\",\"level1\":", 11);
+  out.append("\",\"level1\":");
   AppendJsonString(out, level1);
   if (!level2.empty()) {
-    out.append(",\"level2\":", 10);
+    out.append(",\"level2\":");
     AppendJsonString(out, level2);
   }
   if (!level3.empty()) {
-    out.append(",\"level3\":", 10);
+    out.append(",\"level3\":");
     AppendJsonString(out, level3);
   }
-  out.append("}\n", 2);
+  out.append("}\n");
 }
 
 }  // namespace services::analytics

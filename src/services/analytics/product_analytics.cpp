@@ -29,9 +29,9 @@ void ProductAnalytics::LogEvent(std::string_view name) {
   std::string& out = Buffer();
   out.push_back('{');
   AppendIdAndTime(out);
-  out.append(",\"event\":", 9);
+  out.append(",\"event\":");
   AppendJsonString(out, name);
-  out.append("}\n", 2);
+  out.append("}\n");
   if (_logging) {
     _pendingNames.append(name);
     _pendingNames.push_back('\n');
