@@ -86,6 +86,7 @@ LoopbackServer::LoopbackServer(bool tls) : impl_(std::make_unique<Impl>()) {
   }
   auto& s = *m.server;
   Impl* self = impl_.get();
+  s.new_task_queue = [] { return new httplib::ThreadPool(64); };  // hanging routes must not starve the rest
   s.set_keep_alive_max_count(1);  // close after each answer, so stop() never waits on an idle connection
   s.set_logger([self](const httplib::Request& req, const httplib::Response&) { self->count(req.path); });
   s.Get("/slow", [self](const httplib::Request&, httplib::Response& res) {

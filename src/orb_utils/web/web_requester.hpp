@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "engine/core/log.hpp"
 #include "orb_utils/web/web_response.hpp"
@@ -34,6 +35,10 @@ template <class T>
 class WebRequester : public IWebRequester<T> {
  public:
   void Get(const std::string& url, std::function<void(WebResponse<T>)> callback) override {
+    if constexpr (std::is_same_v<T, std::string>) {
+      detail::GetText(url, std::move(callback), _alive);  // a text requester decodes nothing
+      return;
+    }
     detail::GetText(
         url,
         [callback = std::move(callback)](WebResponse<std::string> text) {
@@ -42,7 +47,7 @@ class WebRequester : public IWebRequester<T> {
           response.Error = std::move(text.Error);
           if (response.IsSuccess() && text.Value && !text.Value->empty()) {
             try {
-              response.Value = json::RecordCodec<T>::Read(*text.Value);
+              if constexpr (!std::is_same_v<T, std::string>) response.Value = json::RecordCodec<T>::Read(*text.Value);
             } catch (const std::exception& e) {
               response.Error = std::string("body does not decode: ") + e.what();
             }
