@@ -116,7 +116,8 @@ TEST_F(AnalyticsTest, UploadSurvivesFaultsAndDamageThenDeliversEveryEvent) {
   test_support::WriteFile(dir_ / (std::string(ProductAnalytics::kFileName) + ".cursor"), "99999\n");
   settings_.productAnalyticsUploadUrl = server_.url("/collect");
   settings_.uploadBatchSize = 2;
-  server_.failCollects(3);
+  settings_.totalTimeoutSeconds = 0.3;
+  server_.collectFaults({"500", "redirect", "cut", "slow", "big"});
   engine::LogCapture logs;
   start("key-1");
   std::set<std::string> expected = {"old-1"};
@@ -127,10 +128,11 @@ TEST_F(AnalyticsTest, UploadSurvivesFaultsAndDamageThenDeliversEveryEvent) {
   for (auto& e : readLog(productLog())) expected.insert(e["id"].get<std::string>());
   EXPECT_EQ(expected.size(), 6u);
   ASSERT_TRUE(pump([&] { return collectedIds() == expected; }));
-  EXPECT_GE(server_.collectCalls(), 3 + 3);
+  EXPECT_GE(server_.collectCalls(), 5 + 3);
   EXPECT_TRUE(logs.contains(engine::LogLevel::Warning, "past the end"));
   EXPECT_TRUE(logs.contains(engine::LogLevel::Warning, "damaged log line"));
-  EXPECT_TRUE(logs.contains(engine::LogLevel::Warning, "Upload failed (HTTP 500)"));
+  for (const char* fault : {"Upload failed (HTTP 500)", "Upload failed (HTTP 302)", "timed out", "larger than"})
+    EXPECT_TRUE(logs.contains(engine::LogLevel::Warning, fault)) << fault;
   for (auto& line : logs.lines()) EXPECT_EQ(line.text.find("key-1"), std::string::npos) << line.text;
   for (auto& key : server_.collectHeaders("X-Api-Key")) EXPECT_EQ(key, "key-1");
   // Everything is sent: once the last answer is in, the persisted cursor is the log's end.

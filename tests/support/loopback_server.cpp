@@ -54,7 +54,7 @@ struct LoopbackServer::Impl {
   mutable std::mutex mutex;
   std::condition_variable released;
   bool release = false;
-  int failCollects = 0;
+  std::vector<std::string> collectFaults;
   bool hangCollects = false;
   int collectCalls = 0;
   std::vector<std::string> collected;
@@ -136,18 +136,36 @@ LoopbackServer::LoopbackServer(bool tls) : impl_(std::make_unique<Impl>()) {
   });
   s.Post("/collect", [self](const httplib::Request& req, httplib::Response& res) {
     bool hang;
+    std::string fault;
     {
       std::lock_guard lock(self->mutex);
       ++self->collectCalls;
       hang = self->hangCollects;
+      if (!self->collectFaults.empty()) {
+        fault = self->collectFaults.front();
+        self->collectFaults.erase(self->collectFaults.begin());
+      }
     }
-    if (hang) self->waitForRelease();
-    std::lock_guard lock(self->mutex);
-    if (self->failCollects > 0) {
-      --self->failCollects;
+    if (hang || fault == "slow") self->waitForRelease();
+    if (fault == "500") {
       res.status = 500;
       return;
     }
+    if (fault == "redirect") {
+      res.set_redirect("/collect");
+      return;
+    }
+    if (fault == "cut") {
+      res.set_content_provider(100, "application/json", [](size_t offset, size_t, httplib::DataSink& sink) {
+        return offset == 0 && sink.write("{", 1);
+      });
+      return;
+    }
+    if (fault == "big") {
+      res.set_content(std::string(2 << 20, ' '), "application/json");
+      return;
+    }
+    std::lock_guard lock(self->mutex);
     self->collected.push_back(req.body);
     self->collectHeaders.push_back(req.headers);
     res.status = 200;
@@ -179,9 +197,9 @@ void LoopbackServer::releaseHangs() {
   impl_->released.notify_all();
 }
 
-void LoopbackServer::failCollects(int n) {
+void LoopbackServer::collectFaults(std::vector<std::string> faults) {
   std::lock_guard lock(impl_->mutex);
-  impl_->failCollects = n;
+  impl_->collectFaults = std::move(faults);
 }
 
 void LoopbackServer::hangCollects(bool on) {

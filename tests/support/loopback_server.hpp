@@ -22,8 +22,9 @@ class LoopbackServer {
   // Lets every /slow (and hanging /collect) answer now.
   void releaseHangs();
 
-  // /collect answers 500 to the next `n` posts.
-  void failCollects(int n);
+  // /collect answers the next posts with these faults in turn: "500", "redirect", "cut", "slow"
+  // (answers only when released), "big" (a 2 MiB answer); then it accepts.
+  void collectFaults(std::vector<std::string> faults);
   // /collect hangs (until released) while set.
   void hangCollects(bool on);
   std::vector<std::string> collected() const;  // request bodies of answered 2xx posts

@@ -142,6 +142,7 @@ void LogUploader::Tick() {
   request.headers.emplace_back("Content-Type", "application/json");
   request.body = std::move(body);
   request.limits = _config.limits;
+  request.followRedirects = false;  // a 3xx is a failure, and the key stays with the configured host
   _inFlight = true;
   std::weak_ptr<int> alive = _alive;
   _transfer = http::HttpClient::shared().send(

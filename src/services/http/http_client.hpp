@@ -23,6 +23,8 @@ struct HttpRequest {
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;  // POST only
   HttpLimits limits;
+  // Off for requests that carry a key: a redirect would hand the key's headers to another host.
+  bool followRedirects = true;
 };
 
 struct HttpResult {
