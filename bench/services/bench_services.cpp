@@ -18,7 +18,7 @@ namespace {
 using services::analytics::GameAnalytics;
 using services::analytics::ProductAnalytics;
 
-constexpr int kEventsPerWrite = 1024;
+constexpr int kEventsPerWrite = 16384;
 
 struct Backends {
   std::filesystem::path dir;

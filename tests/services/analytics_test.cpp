@@ -73,7 +73,7 @@ TEST_F(AnalyticsTest, OneSendRequestWritesOneLineToEachLogAtTheEndOfTheFrame) {
   EXPECT_FALSE(game[0].contains("level2"));
   EXPECT_NE(product[0]["id"], game[0]["id"]);
   EXPECT_EQ(product[0]["id"].get<std::string>().rfind(services::analytics::RunId() + "-", 0), 0u);
-  EXPECT_GE(product[0]["ts"].get<int64_t>(), before);
+  EXPECT_GE(product[0]["ts"].get<int64_t>(), before - 50);  // the coarse clock lags by up to a tick
   EXPECT_LE(product[0]["ts"].get<int64_t>(), before + 60000);
   EXPECT_EQ(logs.count(engine::LogLevel::Info), 1u);
   EXPECT_TRUE(logs.contains(engine::LogLevel::Info, "[ProductAnalytics] Event: level_start"));

@@ -37,7 +37,7 @@ void EventBackend::Open(const std::filesystem::path& folder, std::optional<Uploa
     char last = 0;
     int rfd = ::open(_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (rfd >= 0) {
-      if (::pread(rfd, &last, 1, size - 1) == 1 && last != '\n') _buffer.insert(0, "\n");
+      if (::pread(rfd, &last, 1, size - 1) == 1 && last != '\n') _buffer.PrependNewline();
       ::close(rfd);
     }
   }
@@ -62,24 +62,24 @@ void EventBackend::Close() {
 }
 
 void EventBackend::Flush() {
-  if (_fd < 0 || _buffer.empty()) return;
+  if (_fd < 0 || _buffer.Empty()) return;
   size_t done = 0;
-  while (done < _buffer.size()) {
-    ssize_t n = ::write(_fd, _buffer.data() + done, _buffer.size() - done);
+  while (done < _buffer.Size()) {
+    ssize_t n = ::write(_fd, _buffer.Data() + done, _buffer.Size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       if (!_failing)
         engine::log::error("[" + _reporter + "] Can't write the event log: " + std::strerror(errno) +
                            "; events are kept in memory");
       _failing = true;
-      _buffer.erase(0, done);
+      _buffer.EraseFront(done);
       return;
     }
     done += static_cast<size_t>(n);
   }
   _failing = false;
-  OnWritten();
-  _buffer.clear();
+  OnWritten(std::string_view(_buffer.Data(), _buffer.Size()));
+  _buffer.Clear();
 }
 
 void EventBackend::EndOfFrame() {

@@ -7,8 +7,10 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "services/analytics/event_line.hpp"
 #include "services/analytics/log_uploader.hpp"
 
 namespace services::analytics {
@@ -28,7 +30,7 @@ class EventBackend {
   bool IsOpen() const { return _fd >= 0; }
 
   // Lines land here; each ends in '\n'.
-  std::string& Buffer() { return _buffer; }
+  LineBuffer& Buffer() { return _buffer; }
   // Writes the buffer with one write; on failure it is kept for the next frame.
   void Flush();
   void EndOfFrame();
@@ -39,7 +41,7 @@ class EventBackend {
 
  protected:
   // Called after each successful write with the lines written (the product back end's log lines).
-  virtual void OnWritten() {}
+  virtual void OnWritten(std::string_view) {}
 
  private:
   void Attach();
@@ -50,7 +52,7 @@ class EventBackend {
   std::string _fileName;
   std::filesystem::path _path;
   int _fd = -1;
-  std::string _buffer;
+  LineBuffer _buffer;
   bool _failing = false;
   std::int64_t _rollBytes = 0;
   std::unique_ptr<LogUploader> _uploader;

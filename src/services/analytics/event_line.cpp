@@ -1,8 +1,12 @@
 #include "services/analytics/event_line.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
+#include <ctime>
 #include <random>
 
 namespace services::analytics {
@@ -20,20 +24,87 @@ const std::string& RunId() {
   return id;
 }
 
+namespace {
+// The event counter kept as decimal text, counted up in place: cheaper than formatting each time.
+struct DecimalCounter {
+  char digits[24] = {'0'};
+  size_t length = 1;
+  void Increment() {
+    for (size_t i = length; i-- > 0;) {
+      if (digits[i] != '9') {
+        ++digits[i];
+        return;
+      }
+      digits[i] = '0';
+    }
+    std::memmove(digits + 1, digits, length++);
+    digits[0] = '1';
+  }
+};
+}  // namespace
+
+size_t WriteIdAndTime(char* p) {
+  static DecimalCounter sequence;
+  // `"id":"<16 hex digits>-`, padded so that copies have a constant size.
+  static const auto head = [] {
+    std::array<char, 32> h{};
+    std::string text = "\"id\":\"" + RunId() + "-";
+    std::memcpy(h.data(), text.data(), text.size());
+    return h;
+  }();
+  constexpr size_t kHeadLength = 6 + 16 + 1;
+  // The coarse clock costs a few nanoseconds and is fine enough for a millisecond stamp; the stamp's
+  // digits are reused while the millisecond lasts.
+  static std::int64_t lastMs = -1;
+  static char msText[32];
+  static size_t msLength = 0;
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  std::int64_t ms = static_cast<std::int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+  if (ms != lastMs) {
+    lastMs = ms;
+    msLength = static_cast<size_t>(std::to_chars(msText, msText + 24, ms).ptr - msText);
+  }
+  char* start = p;
+  std::memcpy(p, head.data(), head.size());  // constant sizes: the copies compile to a few moves
+  p += kHeadLength;
+  sequence.Increment();
+  std::memcpy(p, sequence.digits, sizeof sequence.digits);
+  p += sequence.length;
+  std::memcpy(p, "\",\"ts\":", 7);
+  p += 7;
+  std::memcpy(p, msText, 24);
+  p += msLength;
+  return static_cast<size_t>(p - start);
+}
+
 void AppendIdAndTime(std::string& out) {
-  static std::uint64_t sequence = 0;
-  const std::string& run = RunId();
-  auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
-                .count();
-  char num[24];
-  out.append("\"id\":\"");
-  out.append(run);
-  out.push_back('-');
-  auto r = std::to_chars(num, num + sizeof num, ++sequence);
-  out.append(num, r.ptr);
-  out.append("\",\"ts\":");
-  r = std::to_chars(num, num + sizeof num, static_cast<std::int64_t>(ms));
-  out.append(num, r.ptr);
+  char line[kIdAndTimeMax];
+  out.append(line, WriteIdAndTime(line));
+}
+
+void LineBuffer::Grow(size_t n) {
+  size_t capacity = std::max<size_t>({_capacity * 2, _size + n, 4096});
+  auto data = std::make_unique<char[]>(capacity);
+  if (_size) std::memcpy(data.get(), _data.get(), _size);
+  _data = std::move(data);
+  _capacity = capacity;
+}
+
+void LineBuffer::EraseFront(size_t n) {
+  if (n >= _size) {
+    _size = 0;
+    return;
+  }
+  std::memmove(_data.get(), _data.get() + n, _size - n);
+  _size -= n;
+}
+
+void LineBuffer::PrependNewline() {
+  Reserve(1);
+  std::memmove(_data.get() + 1, _data.get(), _size);
+  _data[0] = '\n';
+  ++_size;
 }
 
 void AppendJsonString(std::string& out, std::string_view text) {

@@ -1,5 +1,7 @@
 #include "services/analytics/game_analytics.hpp"
 
+#include <cstring>
+
 #include "engine/core/app.hpp"
 #include "engine/core/log.hpp"
 #include "services/analytics/event_line.hpp"
@@ -37,22 +39,39 @@ void GameAnalytics::Initialize() {
 
 void GameAnalytics::AddProgressionEvent(EProgressionStatus status, std::string_view level1, std::string_view level2,
                                         std::string_view level3) {
-  std::string& out = Buffer();
-  out.push_back('{');
-  AppendIdAndTime(out);
-  out.append(",\"status\":\"");
-  out.append(ToString(status));
-  out.append("\",\"level1\":");
-  AppendJsonString(out, level1);
+  // Written in place: this runs on the main thread for every event.
+  constexpr std::string_view kStatus = ",\"status\":\"";
+  constexpr std::string_view kLevel1 = "\",\"level1\":";
+  std::string_view statusText = ToString(status);
+  LineBuffer& out = Buffer();
+  char* p = out.Reserve(1 + kIdAndTimeMax + kStatus.size() + statusText.size() + kLevel1.size() + level1.size() + 4);
+  *p++ = '{';
+  p += WriteIdAndTime(p);
+  std::memcpy(p, kStatus.data(), kStatus.size());
+  p += kStatus.size();
+  std::memcpy(p, statusText.data(), statusText.size());
+  p += statusText.size();
+  std::memcpy(p, kLevel1.data(), kLevel1.size());
+  p += kLevel1.size();
+  if (level2.empty() && level3.empty() && WritePlainJsonString(p, level1)) {
+    p[0] = '}';
+    p[1] = '\n';
+    out.Commit(p + 2);
+    return;
+  }
+  out.Commit(p);
+  std::string rest;
+  AppendJsonString(rest, level1);
   if (!level2.empty()) {
-    out.append(",\"level2\":");
-    AppendJsonString(out, level2);
+    rest += ",\"level2\":";
+    AppendJsonString(rest, level2);
   }
   if (!level3.empty()) {
-    out.append(",\"level3\":");
-    AppendJsonString(out, level3);
+    rest += ",\"level3\":";
+    AppendJsonString(rest, level3);
   }
-  out.append("}\n");
+  rest += "}\n";
+  out.Append(rest);
 }
 
 }  // namespace services::analytics

@@ -26,11 +26,10 @@ class ProductAnalytics final : public EventBackend {
   void Shutdown() { Close(); }
 
  protected:
-  void OnWritten() override;
+  void OnWritten(std::string_view written) override;
 
  private:
   bool _logging = false;
-  std::string _pendingNames;  // '\n'-separated names not yet reported on the log
 };
 
 }  // namespace services::analytics
