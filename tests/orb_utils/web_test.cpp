@@ -32,6 +32,11 @@ struct FixedClock : orb_utils::date_time::IDateTimeService {
 
 class WebTest : public NetTest {
  protected:
+  void SetUp() override {
+    NetTest::SetUp();
+    settings_.totalTimeoutSeconds = 0.25;  // how long /slow holds a case up
+    apply();
+  }
   test_support::LoopbackServer server_;
   test_support::LoopbackServer tls_{true};
 };

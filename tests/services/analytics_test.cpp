@@ -95,10 +95,10 @@ TEST_F(AnalyticsTest, TheInstallerTurnsLoggingOnAndUsesTheConfiguredKey) {
   settings_.productAnalyticsUploadUrl = server_.url("/collect");
   settings_.productAnalyticsKey = "settings-key";
   apply();
-  runtime::app::registerAnalyticsTypes();
+  runtime::services::analytics::registerAnalyticsTypes();
   EXPECT_TRUE(di::InstallerRegistry::instance().has("ProductAnalyticsInstaller"));
   di::Container c;
-  runtime::app::ProductAnalyticsInstaller installer;
+  runtime::services::analytics::ProductAnalyticsInstaller installer;
   installer.install(c);
   EXPECT_TRUE(ProductAnalytics::Instance().Logging());
   ASSERT_TRUE(ProductAnalytics::Instance().Initialized());

@@ -4,7 +4,7 @@
 #include "services/analytics/product_analytics.hpp"
 #include "services/services_settings.hpp"
 
-namespace runtime::app {
+namespace runtime::services::analytics {
 
 void ProductAnalyticsInstaller::read(const engine::FieldReader& r) { r("apiKey", apiKey); }
 
@@ -20,4 +20,4 @@ void registerAnalyticsTypes() {
     installers.add<ProductAnalyticsInstaller>(ProductAnalyticsInstaller::TypeName);
 }
 
-}  // namespace runtime::app
+}  // namespace runtime::services::analytics

@@ -6,7 +6,7 @@
 
 #include "di/installer.hpp"
 
-namespace runtime::app {
+namespace runtime::services::analytics {
 
 class ProductAnalyticsInstaller : public di::Installer {
  public:
@@ -21,4 +21,4 @@ class ProductAnalyticsInstaller : public di::Installer {
 // Registers the analytics installer by name; idempotent.
 void registerAnalyticsTypes();
 
-}  // namespace runtime::app
+}  // namespace runtime::services::analytics

@@ -2,6 +2,7 @@
 
 #include "engine/core/app.hpp"
 #include "services/http/url_escape.hpp"
+#include "services/services_settings.hpp"
 
 namespace orb_utils::mail_service {
 namespace {
@@ -24,6 +25,9 @@ std::string MailService::BuildLink(const Mail& mail) {
   return "mailto:" + escape(mail.Email) + "?subject=" + escape(mail.Subject) + "&body=" + escape(mail.Body);
 }
 
-void MailService::Open(const Mail& mail) { engine::Application::openUrl(BuildLink(mail)); }
+void MailService::Open(const Mail& mail) {
+  ::services::ServicesSettings::Current();  // puts the configured opener in force
+  engine::Application::openUrl(BuildLink(mail));
+}
 
 }  // namespace orb_utils::mail_service
