@@ -19,6 +19,7 @@
 #include "orb_utils/audio/orb_audio_ui_playables.hpp"
 #include "persistence/preferences/persistent_preference_store.hpp"
 #include "persistence/support.hpp"
+#include "simple_ui/register.hpp"
 #include "simple_ui/selectables/custom_button.hpp"
 #include "simple_ui/selectables/custom_toggle.hpp"
 #include "support/headless_engine_test.hpp"
@@ -217,6 +218,7 @@ void click(engine::Component& control) {
 }
 
 TEST_F(AudioServiceTest, ClicksOnDeclaredControlsPlayTheirClipUntilTheControlIsGone) {
+  simple_ui::registerSimpleUiTypes();
   auto view = std::make_shared<SoundView>();
   auto& button = engine::Object::create("Play")->addComponent<CustomButton>();
   auto& toggle = engine::Object::create("Music")->addComponent<CustomToggle>();
@@ -227,6 +229,9 @@ TEST_F(AudioServiceTest, ClicksOnDeclaredControlsPlayTheirClipUntilTheControlIsG
   playables.initialize();
   click(button);
   click(toggle);
+  // A control that carries a click relay can still be copied; the copy is not wired.
+  auto* copy = engine::instantiate(button.object());
+  click(*copy->getComponent<CustomButton>());
   EXPECT_EQ(audio->played, (std::vector<std::string>{"Click", "Toggle"}));
   button.object().destroy();
   frames(1);

@@ -1,5 +1,7 @@
 #include "simple_ui/extensions/custom_ui_component_extensions.hpp"
 
+#include "engine/core/registry.hpp"
+
 namespace simple_ui::extensions::CustomUIComponentExtensions {
 
 using selectables::CustomButton;
@@ -39,6 +41,8 @@ rx::Observable<bool> OnValueChangedAsObservable(CustomToggle& toggle) {
 }
 
 rx::Observable<rx::Unit> OnPointerClickAsObservable(engine::ui::Selectable& selectable) {
+  auto& reg = engine::ComponentRegistry::instance();
+  if (!reg.find("PointerClickRelay")) reg.add<PointerClickRelay>("PointerClickRelay");
   engine::WeakRef<engine::ui::Selectable> ref(&selectable);
   return rx::Observable<rx::Unit>([ref](rx::Observer<rx::Unit> o) -> rx::Disposable {
     engine::ui::Selectable* s = ref.get();

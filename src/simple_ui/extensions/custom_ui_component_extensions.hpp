@@ -17,8 +17,11 @@ rx::Observable<bool> OnValueChangedAsObservable(selectables::CustomToggle& toggl
 rx::Observable<rx::Unit> OnPointerClickAsObservable(engine::ui::Selectable& selectable);
 
 // Added beside a selectable by OnPointerClickAsObservable: relays the event system's pointer clicks.
+// Registered as "PointerClickRelay" so controls carrying one can be copied; a copy starts unheard.
 class PointerClickRelay : public engine::Component, public engine::ui::IPointerClickHandler {
  public:
+  PointerClickRelay() = default;
+  PointerClickRelay(const PointerClickRelay& other) : engine::Component(other) {}
   engine::Event<> clicked;
   void onPointerClick(engine::ui::PointerEventData&) override { clicked.invoke(); }
 };
