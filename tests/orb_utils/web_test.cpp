@@ -79,6 +79,7 @@ TEST_F(WebTest, FaultTableAgainstRequestersGeolocationAndTheConnectionCheck) {
     std::string url = (cases[i].tls ? tls_ : server_).url(cases[i].path);
     settings_.geoLocationUrl = url;
     settings_.ipEchoUrl = url;
+    settings_.totalTimeoutSeconds = cases[i].tls ? 5.0 : 0.25;  // a handshake under load needs time
     apply();
     jsonRequester->Get(url, [&, i](WebResponse<LocationVo> r) { json[i] = r; });
     textRequester->GetText(url, [&, i](WebResponse<std::string> r) { text[i] = r; });
