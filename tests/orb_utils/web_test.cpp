@@ -153,6 +153,19 @@ TEST_F(WebTest, ADestroyedRequesterNeverCallsBack) {
   EXPECT_EQ(calls, 0);
 }
 
+TEST_F(WebTest, DestroyingTheRequesterInsideItsCallbackSilencesItsOtherRequests) {
+  std::vector<int> calls;
+  auto requester = std::make_unique<WebRequester<std::string>>();
+  // Both fail at once (no URL) and are delivered by the same poll.
+  requester->GetText("", [&](WebResponse<std::string>) {
+    calls.push_back(1);
+    requester.reset();
+  });
+  requester->GetText("", [&](WebResponse<std::string>) { calls.push_back(2); });
+  frames(3);
+  EXPECT_EQ(calls, std::vector<int>{1});
+}
+
 struct CountingRequester : orb_utils::web::IWebRequester<LocationVo> {
   int gets = 0;
   void Get(const std::string&, std::function<void(WebResponse<LocationVo>)>) override { ++gets; }
