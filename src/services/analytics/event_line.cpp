@@ -69,8 +69,10 @@ size_t WriteIdAndTime(char* p) {
   std::memcpy(p, head.data(), head.size());  // constant sizes: the copies compile to a few moves
   p += kHeadLength;
   sequence.Increment();
-  std::memcpy(p, sequence.digits, sizeof sequence.digits);
-  p += sequence.length;
+  // Byte by byte: a wide load right after Increment's byte store would stall on store forwarding.
+  const size_t digits = sequence.length;
+  for (size_t i = 0; i < digits; ++i) p[i] = sequence.digits[i];
+  p += digits;
   std::memcpy(p, "\",\"ts\":", 7);
   p += 7;
   std::memcpy(p, msText, 24);

@@ -43,9 +43,22 @@ size_t WriteIdAndTime(char* p);
 void AppendIdAndTime(std::string& out);
 // Writes `text` quoted at p when it needs no escaping; else false, p unchanged. p has room for
 // text.size() + 2 bytes.
+namespace detail {
+// Bytes a JSON string must escape: controls, the quote and the backslash.
+inline constexpr auto kNeedsEscape = [] {
+  struct Table {
+    bool escape[256] = {};
+  } t;
+  for (int c = 0; c < 0x20; ++c) t.escape[c] = true;
+  t.escape[static_cast<unsigned char>('"')] = true;
+  t.escape[static_cast<unsigned char>('\\')] = true;
+  return t;
+}();
+}  // namespace detail
+
 inline bool WritePlainJsonString(char*& p, std::string_view text) {
   for (unsigned char c : text)
-    if (c < 0x20 || c == '"' || c == '\\') return false;
+    if (detail::kNeedsEscape.escape[c]) return false;
   *p = '"';
   std::memcpy(p + 1, text.data(), text.size());
   p[text.size() + 1] = '"';
