@@ -18,6 +18,7 @@
 #include "engine/core/scene.hpp"
 #include "app/scene_loading/scene_flow_installer.hpp"
 #include "game/combat/register_combat_types.hpp"
+#include "persistence/services/persistence_installer.hpp"
 
 namespace fs = std::filesystem;
 
@@ -379,6 +380,7 @@ TEST(ShippedFiles, ProjectContextAndTestSceneStart) {
   di::registerDiTypes();
   game::combat::registerCombatTypes();  // the shipped project context declares the game signals
   game::scene_loading::registerSceneFlowTypes();  // and binds the scene change
+  orb_utils::dao::registerPersistenceTypes();  // the shipped project context lists its store installer
   e.scenes().loadScene("DiTest");
   auto& scene = di::SceneContext::runByName("[DI TEST CONTEXT]");
   auto& project = *di::ProjectContext::current();
