@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -19,9 +21,10 @@ struct Entity;
 // Sparse set of one component type: a dense list of entity ids (and, for data components, a dense
 // array of values in the same order) plus an id-indexed table of dense slots.
 //
-// While the pool is locked (a filter over it is being walked) a deleted component keeps its slot,
-// marked as removed, so indices and slots seen by the walk stay valid; the slots are compacted
-// when the last lock ends.
+// While the pool is locked (a filter over it is being walked) no component moves in storage: a
+// deleted component keeps its slot, marked as removed, and an added one that would make the value
+// array grow goes to a side list whose elements never move. The slots are compacted and the side
+// list joins the array when the last lock ends, so references taken during a walk stay valid.
 class PoolBase {
 public:
     static constexpr uint32_t REMOVED_BIT = 0x80000000u;
@@ -53,7 +56,10 @@ public:
     bool locked() const { return _locks > 0; }
     void lock() { ++_locks; }
     void unlock() {
-        if (--_locks == 0) compact();
+        if (--_locks == 0) {
+            joinOverflow();
+            compact();
+        }
     }
 
     // Type-erased access for generic tools (snapshots, copying, debugging).
@@ -130,6 +136,8 @@ protected:
     virtual void eraseNow(EntityId id) = 0;
     // Gives a freshly inserted slot its default value (appended, or reset in place when revived).
     virtual void resetValue(uint32_t slot, bool revived) = 0;
+    // Moves the values added during the lock into the main array.
+    virtual void joinOverflow() {}
 
     friend class World;
     friend class FilterCore;
@@ -167,10 +175,10 @@ public:
             return _flag;
         } else {
             if (revived) {
-                _data[slot] = T{};
-                return _data[slot];
+                atSlot(slot) = T{};
+                return atSlot(slot);
             }
-            return _data.emplace_back();
+            return append();
         }
     }
 
@@ -188,7 +196,9 @@ public:
             (void)slot;
             return _flag;
         } else {
-            return _data[slot];
+            if (slot < _data.size()) [[likely]]
+                return _data[slot];
+            return _overflow[slot - _data.size()];
         }
     }
 
@@ -224,16 +234,33 @@ protected:
     }
     void resetValue(uint32_t slot, bool revived) override {
         if constexpr (!isFlagComponent<T>) {
-            if (revived) _data[slot] = T{};
-            else _data.emplace_back();
+            if (revived) atSlot(slot) = T{};
+            else append();
         } else {
             (void)slot, (void)revived;
         }
     }
+    void joinOverflow() override {
+        if constexpr (!isFlagComponent<T>) {
+            if (_overflow.empty()) return;
+            const size_t needed = _data.size() + _overflow.size();
+            if (needed > _data.capacity()) _data.reserve(std::max(needed, 2 * _data.capacity()));
+            for (T& value : _overflow) _data.push_back(std::move(value));
+            _overflow.clear();
+        }
+    }
 
 private:
+    // A new value at the end of the slots; while locked, growing the array would move every value.
+    T& append() {
+        if (_overflow.empty() && (!locked() || _data.size() < _data.capacity())) return _data.emplace_back();
+        return _overflow.emplace_back();
+    }
+
     struct NoFlag {};
     std::vector<T> _data;  // empty for flags
+    // Slots from _data.size() on, added while locked (none for flags).
+    [[no_unique_address]] std::conditional_t<isFlagComponent<T>, NoFlag, std::deque<T>> _overflow;
     [[no_unique_address]] std::conditional_t<isFlagComponent<T>, T, NoFlag> _flag{};
 };
 
