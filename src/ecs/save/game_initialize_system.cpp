@@ -51,6 +51,7 @@ bool GameInitializeSystem::Restore(const GameState& state) {
   auto mismatch = [&](const std::string& why) {
     engine::log::warning(std::string(kTag) + "The snapshot does not fit the scene (" + why +
                          "); building the level from the scene");
+    _gameState->Refuse("does not fit the scene (" + why + ")");
     return false;
   };
   for (const auto& record : state.SaveState) {
@@ -65,6 +66,18 @@ bool GameInitializeSystem::Restore(const GameState& state) {
       return mismatch(id + " has another template");
     targets.push_back(e);
   }
+  // The level can't go on without its knight and camera: a snapshot that would remove them is partial.
+  std::string missing;
+  const struct {
+    const char* what;
+    bool (*is)(const entities::Entity&);
+  } needed[] = {{"the knight", [](const entities::Entity& e) { return e.has<PlayerComponent>(); }},
+                {"the camera", [](const entities::Entity& e) { return e.has<CameraComponent>(); }}};
+  for (const auto& n : needed)
+    for (auto& [uid, e] : byUid)
+      if (n.is(e) && !seen.count(uid))
+        missing += std::string(missing.empty() ? "" : ", ") + n.what + " (" + uid.ToString() + ")";
+  if (!missing.empty()) return mismatch("no record of " + missing);
 
   for (size_t i = 0; i < targets.size(); ++i) {
     const auto& record = state.SaveState[i];
