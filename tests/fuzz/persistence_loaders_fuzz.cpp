@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -59,14 +61,28 @@ void write(const std::filesystem::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// A loader that changes data on the way: what it read, written and read again, must write the same.
 template <class T>
 void readRecord(const std::string& text) {
-  try {
-    auto record = orb_utils::json::RecordCodec<T>::Read(text);
-    // What was read writes again and reads back the same.
-    auto again = orb_utils::json::RecordCodec<T>::Write(record, orb_utils::json::JsonStyle::Settings);
-    (void)orb_utils::json::RecordCodec<T>::Read(again);
-  } catch (const std::exception&) {
+  using Codec = orb_utils::json::RecordCodec<T>;
+  for (auto style : {orb_utils::json::JsonStyle::Settings, orb_utils::json::JsonStyle::Flat}) {
+    std::string written;
+    try {
+      written = Codec::Write(Codec::Read(text), style);
+    } catch (const std::exception&) {
+      return;  // refusing the input is fine
+    }
+    std::string again;
+    try {
+      again = Codec::Write(Codec::Read(written), style);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "[PersistenceFuzz] Own output refused: %s\n%s\n", e.what(), written.c_str());
+      std::abort();
+    }
+    if (again != written) {
+      std::fprintf(stderr, "[PersistenceFuzz] Round trip changed the record:\n%s\n%s\n", written.c_str(), again.c_str());
+      std::abort();
+    }
   }
 }
 
