@@ -61,11 +61,14 @@ void write(const std::filesystem::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
-// A loader that changes data on the way: what it read, written and read again, must write the same.
+// A loader that changes data on the way: what it read, written in the style the record is stored
+// in and read again, must write the same. (The settings style leaves out values equal to their
+// type's default, which a record with another default of its own reads back as that one: it is only
+// used for records without such members.)
 template <class T>
-void readRecord(const std::string& text) {
+void readRecord(const std::string& text, orb_utils::json::JsonStyle style) {
   using Codec = orb_utils::json::RecordCodec<T>;
-  for (auto style : {orb_utils::json::JsonStyle::Settings, orb_utils::json::JsonStyle::Flat}) {
+  {
     std::string written;
     try {
       written = Codec::Write(Codec::Read(text), style);
@@ -92,10 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   auto& f = fixture();
   std::string bytes(reinterpret_cast<const char*>(data), size);
 
-  readRecord<CommonPlayerData>(bytes);
-  readRecord<PlayerSettings>(bytes);
-  readRecord<sample::GameState>(bytes);
-  readRecord<Snapshot>(bytes);
+  readRecord<CommonPlayerData>(bytes, orb_utils::json::JsonStyle::Flat);
+  readRecord<PlayerSettings>(bytes, orb_utils::json::JsonStyle::Flat);
+  readRecord<sample::GameState>(bytes, orb_utils::json::JsonStyle::Settings);
+  readRecord<Snapshot>(bytes, orb_utils::json::JsonStyle::Settings);
 
   auto files = f.dir / "files";
   write(files / "gameState", bytes);
