@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <string>
 #include <type_traits>
@@ -73,6 +72,8 @@ public:
 
     // Bumped whenever a swap-removal reorders the dense list (filters cache alignment by it).
     uint64_t orderVersion() const { return _orderVersion; }
+    // Slots [0, n) whose values lie in the main array (the rest wait in the side list of a lock).
+    virtual size_t contiguousSlots() const = 0;
 
 protected:
     // Makes room for `id` and returns its slot; revives a removed slot in place.
@@ -198,8 +199,22 @@ public:
         } else {
             if (slot < _data.size()) [[likely]]
                 return _data[slot];
-            return _overflow[slot - _data.size()];
+            return overflowAt(slot);
         }
+    }
+
+    // Value of a slot below contiguousSlots(), without the side-list check (hot walks).
+    T& atContiguousSlot(uint32_t slot) {
+        if constexpr (isFlagComponent<T>) {
+            (void)slot;
+            return _flag;
+        } else {
+            return _data[slot];
+        }
+    }
+    size_t contiguousSlots() const override {
+        if constexpr (isFlagComponent<T>) return slotCount();
+        else return _data.size();
     }
 
     void* raw(EntityId id) override {
@@ -242,25 +257,47 @@ protected:
     }
     void joinOverflow() override {
         if constexpr (!isFlagComponent<T>) {
-            if (_overflow.empty()) return;
-            const size_t needed = _data.size() + _overflow.size();
+            if (_overflow.size == 0) return;
+            const size_t needed = _data.size() + _overflow.size;
             if (needed > _data.capacity()) _data.reserve(std::max(needed, 2 * _data.capacity()));
-            for (T& value : _overflow) _data.push_back(std::move(value));
+            for (size_t k = 0; k < _overflow.size; ++k) _data.push_back(std::move(_overflow[k]));
             _overflow.clear();
         }
     }
 
 private:
+    // Out of line and free of side effects, so the walks around the accessors stay small and the
+    // compiler may still hoist their checks.
+    [[gnu::noinline, gnu::pure]] T& overflowAt(uint32_t slot) { return _overflow[slot - _data.size()]; }
+
     // A new value at the end of the slots; while locked, growing the array would move every value.
     T& append() {
-        if (_overflow.empty() && (!locked() || _data.size() < _data.capacity())) return _data.emplace_back();
-        return _overflow.emplace_back();
+        if (_overflow.size == 0 && (!locked() || _data.size() < _data.capacity())) return _data.emplace_back();
+        return _overflow.append();
     }
 
+    // Values that never move once made: fixed-size chunks of default-valued slots.
+    struct Overflow {
+        static constexpr size_t SHIFT = 8;
+        static constexpr size_t MASK = (size_t{1} << SHIFT) - 1;
+        std::vector<std::unique_ptr<T[]>> chunks;
+        size_t size = 0;
+        T& append() {
+            if ((size & MASK) == 0 && (size >> SHIFT) == chunks.size()) chunks.push_back(std::make_unique<T[]>(MASK + 1));
+            T& value = chunks[size >> SHIFT][size & MASK];
+            ++size;
+            return value;
+        }
+        T& operator[](size_t k) { return chunks[k >> SHIFT][k & MASK]; }
+        void clear() {
+            chunks.clear();
+            size = 0;
+        }
+    };
     struct NoFlag {};
     std::vector<T> _data;  // empty for flags
     // Slots from _data.size() on, added while locked (none for flags).
-    [[no_unique_address]] std::conditional_t<isFlagComponent<T>, NoFlag, std::deque<T>> _overflow;
+    [[no_unique_address]] std::conditional_t<isFlagComponent<T>, NoFlag, Overflow> _overflow;
     [[no_unique_address]] std::conditional_t<isFlagComponent<T>, T, NoFlag> _flag{};
 };
 

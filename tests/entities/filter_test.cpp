@@ -273,6 +273,13 @@ TEST(Filter, ReferencesFromAWalkSurviveAddsAndRemovesOfItsOwnTypes) {
             checkHeld();
             added.push_back(fresh);
         }
+        {
+            // A filter walked inside this walk reaches the values that wait in the side list too.
+            auto positions = w.filter<Inc<Position>>();
+            auto inner = positions.lock();
+            for (size_t i = 0; i < positions.count(); ++i)
+                ASSERT_EQ(&positions.get<Position>(i), &positions.entity(i).get<Position>()) << i;
+        }
         // removing and re-adding a walked one keeps its slot; removing a fresh one moves nothing
         added[added.size() / 2].del<Position>();
         e.del<Name>();
