@@ -132,7 +132,7 @@ public:
         constexpr size_t k = indexOfType<T>();
         Pool<T>* pool = std::get<k>(_pools);
         if ((_core->alignedMask() >> _coreIndex[k]) & 1u) return pool->atContiguousSlot(static_cast<uint32_t>(index));
-        return pool->get(_core->idAt(index));
+        return pool->getOutOfLine(_core->idAt(index));
     }
     bool contains(const Entity& e) const;
 

@@ -192,6 +192,10 @@ public:
     T& get(EntityId id) { return atSlot(slotOf(id)); }
     const T& get(EntityId id) const { return const_cast<Pool*>(this)->atSlot(slotOf(id)); }
 
+    // get() out of line and free of side effects: a walk whose list is aligned with the pool
+    // then keeps its loop small enough for the compiler to split it by the alignment check.
+    [[gnu::noinline, gnu::pure]] T& getOutOfLine(EntityId id) { return atSlot(slotOf(id)); }
+
     T& atSlot(uint32_t slot) {
         if constexpr (isFlagComponent<T>) {
             (void)slot;
