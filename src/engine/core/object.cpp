@@ -151,10 +151,8 @@ Object* ObjectStore::create(std::string name, Transform* parent, std::unique_ptr
   o->building_ = building;
   owned_[o] = std::move(obj);
   if (parent) {
-    o->transform_->parent_ = parent;
-    parent->children_.push_back(o->transform_.get());
     o->scene_ = parent->object().scene_;
-    o->transform_->onParentChanged();
+    o->transform_->attachAtCreation(parent);
   } else {
     attachRoot(*o, scene);
   }
