@@ -95,6 +95,7 @@ namespace detail {
 
 uint32_t TransformHierarchy::append(Transform* t, int32_t parentIndex, const Pose& p, const math::Affine& l) {
   const auto index = static_cast<uint32_t>(parent.size());
+  if (parent.capacity() == 0) reserve(kFirstCapacity);
   parent.push_back(parentIndex);
   stamp.push_back(0);
   local.push_back(l);
@@ -104,6 +105,16 @@ uint32_t TransformHierarchy::append(Transform* t, int32_t parentIndex, const Pos
   owner.push_back(t);
   if (index < dirtyFrom) dirtyFrom = index;
   return index;
+}
+
+void TransformHierarchy::reserve(size_t n) {
+  parent.reserve(n);
+  stamp.reserve(n);
+  local.reserve(n);
+  world.reserve(n);
+  pose.reserve(n);
+  rotation.reserve(n);
+  owner.reserve(n);
 }
 
 void TransformHierarchy::validate() {

@@ -52,6 +52,10 @@ class TransformHierarchy {
   void validate();
 
   uint32_t append(Transform* t, int32_t parentIndex, const Pose& p, const math::Affine& l);
+  // A new block makes room for a few at once: most roots carry a handful of children, and arrays that
+  // grow one by one scatter over the heap.
+  static constexpr size_t kFirstCapacity = 8;
+  void reserve(size_t n);
   // Drops freed nodes, keeping the order; renumbers the survivors.
   void compact();
   void clear();
