@@ -31,6 +31,7 @@ const Move kMoves[] = {
     {"a1 last among B's children", "a1", "", true, 99},
     {"B under a2 refused, then b1 to the front", "b1", "", true, 0},
     {"a11 back under A keeping its pose", "a11", "A", true, -1},
+    {"b21 up under B, which comes first in its block", "b21", "B", true, -1},
     {"b2 taken out as a root", "b2", "", false, -1},
 };
 const char* const kNames[] = {"A", "a1", "a11", "a2", "B", "b1", "b2", "b21"};
@@ -51,7 +52,8 @@ const Expected kExpected[] = {
       {{{1.00000f, 0.00000f, 0.00000f, 1.00000f, -0.00000f, -0.00000f}, {1.00000f, 2.00000f, 0.00000f, 0.98481f, -0.17365f, -0.00000f}, {2.96962f, 1.65270f, 0.00000f, 0.98481f, -0.17365f, -0.00000f}, {7.08250f, 1.94292f, -1.73205f, -0.63497f, 0.47097f, -0.61237f}, {0.00000f, 0.00000f, 5.00000f, -0.50000f, 0.00000f, 0.86603f}, {1.02043f, 0.13976f, 3.16693f, -0.63497f, 0.47097f, -0.61237f}, {0.00000f, 3.00000f, 5.00000f, -0.46985f, -0.34202f, 0.81380f}, {0.93969f, 3.68404f, 3.37240f, 0.51508f, -0.17101f, 0.83991f}}, "A:b2 a1:B a11:a1 a2:a11 B:- b1:a2 b2:B b21:b2 "},
       {{{1.00000f, 0.00000f, 0.00000f, 1.00000f, -0.00000f, -0.00000f}, {1.00000f, 2.00000f, 0.00000f, 0.98481f, -0.17365f, -0.00000f}, {2.96962f, 1.65270f, 0.00000f, 0.98481f, -0.17365f, -0.00000f}, {7.08250f, 1.94292f, -1.73205f, -0.63497f, 0.47097f, -0.61237f}, {0.00000f, 0.00000f, 5.00000f, -0.50000f, 0.00000f, 0.86603f}, {1.02043f, 0.13976f, 3.16693f, -0.63497f, 0.47097f, -0.61237f}, {0.00000f, 3.00000f, 5.00000f, -0.46985f, -0.34202f, 0.81380f}, {0.93969f, 3.68404f, 3.37240f, 0.51508f, -0.17101f, 0.83991f}}, "A:b2 a1:B a11:a1 a2:a11 B:- b1:a2 b2:B b21:b2 "},
       {{{1.00000f, 0.00000f, 0.00000f, 1.00000f, -0.00000f, -0.00000f}, {1.00000f, 2.00000f, 0.00000f, 0.98481f, -0.17365f, -0.00000f}, {2.96962f, 1.65270f, 0.00000f, 0.98481f, -0.17365f, -0.00000f}, {7.08250f, 1.94292f, -1.73205f, -0.63497f, 0.47097f, -0.61237f}, {0.00000f, 0.00000f, 5.00000f, -0.50000f, 0.00000f, 0.86603f}, {1.02043f, 0.13976f, 3.16693f, -0.63497f, 0.47097f, -0.61237f}, {0.00000f, 3.00000f, 5.00000f, -0.46985f, -0.34202f, 0.81380f}, {0.93969f, 3.68404f, 3.37240f, 0.51508f, -0.17101f, 0.83991f}}, "A:b2 a1:B a11:A a2:a11 B:- b1:a2 b2:B b21:b2 "},
-      {{{-1.63398f, 0.00000f, -4.83013f, 0.86603f, -0.00000f, -0.50000f}, {1.00000f, 2.00000f, 0.00000f, 0.98481f, -0.17365f, -0.00000f}, {0.07176f, 1.65270f, -5.81493f, 0.85287f, -0.17365f, -0.49240f}, {2.76760f, 1.94292f, -9.37138f, -0.85609f, 0.47097f, -0.21285f}, {0.00000f, 0.00000f, 5.00000f, -0.50000f, 0.00000f, 0.86603f}, {-0.03282f, 0.13976f, -2.09770f, -0.85609f, 0.47097f, -0.21285f}, {0.00000f, 3.00000f, 0.00000f, 0.00000f, -0.34202f, 0.93969f}, {0.00000f, 3.68404f, -1.87939f, 0.86603f, -0.17101f, 0.46985f}}, "A:b2 a1:B a11:A a2:a11 B:- b1:a2 b2:- b21:b2 "},
+      {{{1.00000f, 0.00000f, 0.00000f, 1.00000f, -0.00000f, -0.00000f}, {1.00000f, 2.00000f, 0.00000f, 0.98481f, -0.17365f, -0.00000f}, {2.96962f, 1.65270f, 0.00000f, 0.98481f, -0.17365f, -0.00000f}, {7.08250f, 1.94292f, -1.73205f, -0.63497f, 0.47097f, -0.61237f}, {0.00000f, 0.00000f, 5.00000f, -0.50000f, 0.00000f, 0.86603f}, {1.02043f, 0.13976f, 3.16693f, -0.63497f, 0.47097f, -0.61237f}, {0.00000f, 3.00000f, 5.00000f, -0.46985f, -0.34202f, 0.81380f}, {0.93969f, 3.68404f, 3.37240f, 0.51508f, -0.17101f, 0.83991f}}, "A:b2 a1:B a11:A a2:a11 B:- b1:a2 b2:B b21:B "},
+      {{{-1.63398f, 0.00000f, -4.83013f, 0.86603f, -0.00000f, -0.50000f}, {1.00000f, 2.00000f, 0.00000f, 0.98481f, -0.17365f, -0.00000f}, {0.07176f, 1.65270f, -5.81493f, 0.85287f, -0.17365f, -0.49240f}, {2.76760f, 1.94292f, -9.37138f, -0.85609f, 0.47097f, -0.21285f}, {0.00000f, 0.00000f, 5.00000f, -0.50000f, 0.00000f, 0.86603f}, {-0.03282f, 0.13976f, -2.09770f, -0.85609f, 0.47097f, -0.21285f}, {0.00000f, 3.00000f, 0.00000f, 0.00000f, -0.34202f, 0.93969f}, {0.93969f, 3.68404f, 3.37240f, 0.51508f, -0.17101f, 0.83991f}}, "A:b2 a1:B a11:A a2:a11 B:- b1:a2 b2:- b21:B "},
 };
 
 class TransformMovesTest : public testing_support::CoreTest {
@@ -110,8 +112,9 @@ TEST_F(TransformMovesTest, MovesAcrossRootsGiveThePosesAndParentsOfBefore) {
       EXPECT_NEAR(f.z, e[5], 1e-4f);
     }
   }
-  ASSERT_EQ(t["B"]->childCount(), 1u);
+  ASSERT_EQ(t["B"]->childCount(), 2u);
   EXPECT_EQ(t["B"]->child(0), t["a1"]);
+  EXPECT_EQ(t["B"]->child(1), t["b21"]);
 }
 
 // Freeing nodes out of a large block (which compacts it) and moving a subtree out and back keep every
@@ -156,4 +159,35 @@ TEST_F(TransformMovesTest, DestroyingAndMovingSubtreesOfALargeBlockKeepsTheSurvi
     if (doomed.count(nodes[i])) continue;
     EXPECT_LT(glm::length(nodes[i]->transform().position() - (before[i] + Vec3(0, 5, 0))), 1e-3f) << i;
   }
+}
+
+namespace {
+// Takes its object's first child out to another root while the object is destroyed.
+class Rescuer : public Component {
+ public:
+  Transform* to = nullptr;
+  void onDestroy() override {
+    if (transform().childCount() > 0) transform().child(0)->setParent(to, true);
+  }
+};
+}  // namespace
+
+TEST_F(TransformMovesTest, ASubtreeTakenOutDuringItsParentsDestructionKeepsItsPoses) {
+  build();
+  auto& rescuer = t["A"]->object().addComponent<Rescuer>();
+  rescuer.to = t["B"];
+  const Vec3 a1 = t["a1"]->position(), a11 = t["a11"]->position();
+  WeakRef<Object> kept(&t["a1"]->object()), grandchild(&t["a11"]->object()), gone(&t["a2"]->object());
+  t["A"]->object().destroy();
+  engine_->runFrame();
+  ASSERT_TRUE(kept);
+  ASSERT_TRUE(grandchild);
+  EXPECT_FALSE(gone);
+  EXPECT_EQ(t["a1"]->parent(), t["B"]);
+  EXPECT_EQ(t["a11"]->parent(), t["a1"]);
+  EXPECT_LT(glm::length(t["a1"]->position() - a1), 1e-4f);
+  EXPECT_LT(glm::length(t["a11"]->position() - a11), 1e-4f);
+  // The rescued subtree follows its new root.
+  t["B"]->setPosition(t["B"]->position() + Vec3(0, 1, 0));
+  EXPECT_LT(glm::length(t["a11"]->position() - (a11 + Vec3(0, 1, 0))), 1e-4f);
 }
