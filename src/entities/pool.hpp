@@ -84,6 +84,7 @@ protected:
         ++_live;
         if (entry != NO_SLOT) {  // removed during a lock, slot still there
             entry &= SLOT_MASK;
+            --_marked;
             revived = true;
             return entry;
         }
@@ -99,6 +100,7 @@ protected:
         --_live;
         if (_locks > 0) {
             _sparse[id] |= REMOVED_BIT;
+            ++_marked;
             _pendingRemovals.push_back(id);
             return false;
         }
@@ -108,13 +110,16 @@ protected:
     // Index bookkeeping of a swap-removal. Returns the slot that must receive the last value,
     // or NO_SLOT when the removed slot was the last one.
     uint32_t detach(EntityId id) {
-        const uint32_t slot = _sparse[id] & SLOT_MASK;
+        const uint32_t entry = _sparse[id];
+        const uint32_t slot = entry & SLOT_MASK;
+        if (entry & REMOVED_BIT) --_marked;
         const uint32_t last = static_cast<uint32_t>(_dense.size() - 1);
         uint32_t target = NO_SLOT;
         if (slot != last) {
             const EntityId moved = _dense[last];
             _dense[slot] = moved;
-            _sparse[moved] = (_sparse[moved] & REMOVED_BIT) | slot;  // keep its removed mark
+            // Keep its removed mark; with no marks at all a plain store spares reading a cold entry.
+            _sparse[moved] = _marked == 0 ? slot : (_sparse[moved] & REMOVED_BIT) | slot;
             target = slot;
         }
         _dense.pop_back();
@@ -132,6 +137,33 @@ protected:
         }
     }
 
+    // Puts the components of `order`'s entities first, in that order (ids the pool lacks are
+    // skipped); the rest keep their relative order after them. The caller checked !locked().
+    void sortInto(const std::vector<EntityId>& order) {
+        std::vector<uint32_t> fromSlot;  // new slot -> old slot
+        fromSlot.reserve(_dense.size());
+        std::vector<char> taken(_dense.size(), 0);
+        for (EntityId id : order) {
+            if (!has(id)) continue;
+            const uint32_t slot = slotOf(id);
+            if (taken[slot]) continue;  // a repeated id
+            taken[slot] = 1;
+            fromSlot.push_back(slot);
+        }
+        for (uint32_t slot = 0; slot < _dense.size(); ++slot)
+            if (!taken[slot]) fromSlot.push_back(slot);
+        std::vector<EntityId> dense(_dense.size());
+        for (size_t to = 0; to < fromSlot.size(); ++to) {
+            dense[to] = _dense[fromSlot[to]];
+            _sparse[dense[to]] = static_cast<uint32_t>(to);
+        }
+        _dense = std::move(dense);
+        permuteValues(fromSlot);
+        ++_orderVersion;
+    }
+
+    // Rearranges the values so that new slot i holds what old slot fromSlot[i] held.
+    virtual void permuteValues(const std::vector<uint32_t>& fromSlot) = 0;
     // Removes a present component (typed pools do it inline).
     virtual void erase(EntityId id) = 0;
     virtual void eraseNow(EntityId id) = 0;
@@ -150,6 +182,7 @@ private:
     std::vector<EntityId> _dense;
     std::vector<EntityId> _pendingRemovals;
     size_t _live = 0;
+    size_t _marked = 0;  // entries carrying REMOVED_BIT
     uint64_t _orderVersion = 0;
     int _locks = 0;
 };
@@ -249,6 +282,16 @@ protected:
             _data.pop_back();
         } else {
             (void)last, (void)target;
+        }
+    }
+    void permuteValues(const std::vector<uint32_t>& fromSlot) override {
+        if constexpr (!isFlagComponent<T>) {
+            std::vector<T> data;
+            data.reserve(_data.size());
+            for (uint32_t from : fromSlot) data.push_back(std::move(_data[from]));
+            _data = std::move(data);
+        } else {
+            (void)fromSlot;
         }
     }
     void resetValue(uint32_t slot, bool revived) override {

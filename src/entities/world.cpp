@@ -145,6 +145,11 @@ void World::throwDead(const Entity& e, const char* what) {
     throw std::logic_error(std::string("[World] Can't ") + what + " a dead entity (id " + std::to_string(e.id) + ")");
 }
 
+void World::sortPool(PoolBase& pool, const std::vector<EntityId>& order) {
+    if (_locks > 0) throw std::logic_error("[World] Can't sort the pool " + pool.name() + " during a walk");
+    if (&order != &pool._dense) pool.sortInto(order);
+}
+
 void World::releaseLock() {
     if (--_locks == 0 && !_pendingFree.empty()) {
         _freeIds.insert(_freeIds.end(), _pendingFree.begin(), _pendingFree.end());

@@ -1,5 +1,6 @@
 #include "persistence/dao/threaded_storage_core.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -257,8 +258,21 @@ bool ThreadedStorageCore::WaitForIdle(std::chrono::milliseconds limit) {
   for (;;) {
     Poll();
     if (IsIdle()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    // Sleep until the step in flight finishes rather than in fixed slices: each needless wake-up
+    // costs the low-priority worker its core when the two share one. The slice bounds the wait when
+    // steps of several executors are in flight.
+    const auto slice = std::min(std::chrono::duration_cast<std::chrono::microseconds>(deadline - now),
+                                std::chrono::microseconds(2000));
+    if (_stringThreadExecutor.Pending() > 0)
+      _stringThreadExecutor.WaitForAny(slice);
+    else if (_bytesThreadExecutor.Pending() > 0)
+      _bytesThreadExecutor.WaitForAny(slice);
+    else if (_separateThreadExecutor.Pending() > 0)
+      _separateThreadExecutor.WaitForAny(slice);
+    else
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
 }
 
