@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "di/signal_bus.hpp"
+#include "ecs/core/system_table.hpp"
 #include "ecs/level_fixture.hpp"
 #include "ecs/utils/ecs_extensions.hpp"
 #include "ecs/utils/screen_variables.hpp"
@@ -33,7 +34,11 @@ class WalkingKnightView : public TestFighterView, public ecs::views::IHasNavMesh
 class LevelWalkTest : public ecs_test::LevelFixture {};
 
 TEST_F(LevelWalkTest, KnightWalksStopsCrossesAndFightersDieOnce) {
-  loadLevel();
+  // The rules without the level's combat referee, which would take the stop requests counted here.
+  {
+    ecs::core::SystemTable::OmitRow noReferee(ecs::core::ESystemRow::LevelStateSystem);
+    loadLevel();
+  }
   eng().runFrames(1);
   engine::LogCapture log;
   EcsExtensions::SetStage(*world, EGameStage::Play);

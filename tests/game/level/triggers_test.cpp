@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ecs/core/system_table.hpp"
 #include "ecs/level_fixture.hpp"
 #include "ecs/utils/ecs_extensions.hpp"
 #include "ecs/views/distance_trigger_view.hpp"
@@ -25,6 +26,8 @@ class TriggersFixture : public ecs_test::LevelFixture {
   // The level with its knight spawned, and its enemy views linked to entities the way the enemy
   // factory does (in reverse scene order, so that activation order can only come from the list).
   void build(const std::vector<std::string>& unlinked = {}) {
+    // Without the level's combat referee, which would take the stop requests these tests count.
+    ecs::core::SystemTable::OmitRow noReferee(ecs::core::ESystemRow::LevelStateSystem);
     loadLevel();
     eng().runFrames(1);
     knight = first<PlayerComponent>();
