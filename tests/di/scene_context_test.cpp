@@ -121,6 +121,23 @@ class BrokenInstaller : public di::Installer {
   void install(di::Container& c) override { c.bind<NeedsMissing>().asSingle().nonLazy(); }
 };
 
+// Holds an object listed before its context and touches it when disposed.
+struct TouchesTarget : di::IDisposable {
+  // Made before the scene wakes: found among the inactive objects.
+  TouchesTarget()
+      : target(&engine::scenes().findObjectOfType<Probe>(true)->object()), probe(target->getComponent<Probe>()) {}
+  void dispose() override {
+    events.push_back(target.get() ? "dispose sees target" : "dispose after target went");
+    probe->injections += 1;  // freed memory if the target went first
+  }
+  engine::WeakRef<engine::Object> target;
+  Probe* probe;
+};
+class TouchesTargetInstaller : public di::Installer {
+ public:
+  void install(di::Container& c) override { c.bindInterfacesAndSelfTo<TouchesTarget>().asSingle().nonLazy(); }
+};
+
 class DecoratorInstaller : public di::Installer {
  public:
   void install(di::Container& c) override { c.bindInstance(std::make_shared<int>(99)); }
@@ -157,6 +174,10 @@ class SceneContextTest : public ::testing::Test {
       {"id": 1, "name": "Decorator", "components": [
         {"type": "SceneDecoratorContext", "decoratedContractName": "Game",
          "installers": [{"type": "DecoratorInstaller"}]}]}]})");
+    write(dir_ / "scenes/Ordered.json", R"({"objects": [
+      {"id": 1, "name": "Target", "components": [{"type": "DiProbe"}]},
+      {"id": 2, "name": "[ORDER CONTEXT]", "components": [
+        {"type": "SceneContext", "installers": [{"type": "TouchesTargetInstaller"}]}]}]})");
     write(dir_ / "templates/DiView.json", R"({"object": {"name": "View", "components": [{"type": "DiView"}]}})");
 
     auto& reg = engine::ComponentRegistry::instance();
@@ -167,6 +188,7 @@ class SceneContextTest : public ::testing::Test {
     installers.add<SceneTestInstaller>("SceneTestInstaller");
     installers.add<BrokenInstaller>("BrokenInstaller");
     installers.add<DecoratorInstaller>("DecoratorInstaller");
+    installers.add<TouchesTargetInstaller>("TouchesTargetInstaller");
 
     engine::EngineConfig cfg;
     cfg.assets = dir_;
@@ -239,6 +261,23 @@ TEST_F(SceneContextTest, ContextRunByNameSeesProjectBindingsAndSignals) {
   int ticks = scene->ticks;
   engine_->runFrames(2);
   EXPECT_EQ(scene->ticks, ticks);
+}
+
+// The context ends when its scene starts to unload, before any object of the scene goes, whatever the
+// order of the file (a memory error under the sanitizer build otherwise).
+TEST_F(SceneContextTest, ContextsDisposeBeforeAnyObjectOfTheirSceneGoes) {
+  for (bool single : {false, true}) {
+    SCOPED_TRACE(single ? "replaced by a single load" : "unloaded");
+    engine_->scenes().loadScene("Ordered");
+    events.clear();
+    if (single) {
+      engine_->scenes().loadScene("Splash");
+    } else {
+      auto op = engine_->scenes().unloadSceneAsync("Ordered");
+      engine_->runUntil([&] { return op->isDone(); }, 10);
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"dispose sees target"}));
+  }
 }
 
 TEST_F(SceneContextTest, MissingContextAndBindingErrors) {

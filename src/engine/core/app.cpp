@@ -43,6 +43,7 @@ std::filesystem::path Application::persistentDataPath() {
 }
 
 void Application::setAppFolder(const std::filesystem::path& folder) { folderOverride() = folder; }
+std::string Application::productName() { return "Bulwark"; }
 std::string Application::version() { return versionText(); }
 void Application::setVersion(std::string version) { versionText() = std::move(version); }
 void Application::quit() { quitFlag() = true; }

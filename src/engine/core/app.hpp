@@ -1,5 +1,5 @@
 #pragma once
-// Application services: the app folder and persistent data path, version text, quit, open URL.
+// Application services: the app folder and persistent data path, name and version, quit, open URL.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,6 +14,7 @@ class Application {
   static std::filesystem::path persistentDataPath();
   static void setAppFolder(const std::filesystem::path& folder);
 
+  static std::string productName();
   static std::string version();
   static void setVersion(std::string version);
 
