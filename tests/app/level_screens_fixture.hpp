@@ -57,7 +57,7 @@ class RecordingAnalytics : public runtime::services::analytics::IAnalyticsServic
 };
 
 class LevelScreensTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     engine::log::setEcho(false);
     _dataDir = std::filesystem::temp_directory_path() /

@@ -268,6 +268,13 @@ void InGameButtonsController::DropProgress() {
   _sceneLoadingManager->LoadScene(app::EScene::Level_01);
 }
 
+bool InGameButtonsController::HasBack() {
+  if (!IsActive() || _sceneLoadingManager->IsLoading()) return false;
+  entities::Entity stage = ecs::utils::EcsExtensions::GetGameStage(*_world);
+  if (stage.isAlive() && stage.get<ecs::game::components::GameStageComponent>().Value == EGameStage::Play) OnGameMenu();
+  return false;  // the HUD itself never closes
+}
+
 void InGameButtonsController::OnGameMenu() {
   simple_ui::signals::SignalExtensions::OpenWindow<InGameMenuWindow>(*_signalBus, simple_ui::EWindowLayer::Local);
   ecs::utils::EcsExtensions::SetStage(*_world, EGameStage::Pause);

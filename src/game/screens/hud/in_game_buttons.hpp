@@ -90,9 +90,11 @@ class InGameButtonsView : public simple_ui::abstracts::UiView {
   engine::Color _tip2Color{};
 };
 
+// Back on the HUD opens the in-game menu, as its button does; during a scene change it does nothing.
 class InGameButtonsController : public simple_ui::abstracts::UiController<InGameButtonsView>,
                                 public di::IInitializable,
-                                public di::IDisposable {
+                                public di::IDisposable,
+                                public simple_ui::abstracts::ICheckWindowBack {
  public:
   static constexpr const char* PLAYER_FINISH = "PlayerFinish";
   static constexpr float START_PULSE = 0.1f;
@@ -108,6 +110,7 @@ class InGameButtonsController : public simple_ui::abstracts::UiController<InGame
   void OnStartToPlay();
   void OnDropProggress();
   void OnGameMenu();
+  bool HasBack() override;
   bool TipsShown() const { return _tips; }
 
  protected:
