@@ -125,6 +125,7 @@ public:
 
 private:
     friend class FilterCore;
+    friend struct WorldTestAccess;  // tests reach an id's last lives without 2^31 of them
 
     // Locks one pool and the world for the length of a pool walk.
     class PoolWalk {
@@ -174,7 +175,8 @@ private:
     void releaseLock();
 
     // Per id: odd while alive, bumped at create and at destroy, so no handle of an earlier life
-    // (nor a dead handle taken during a walk) ever matches a later one.
+    // (nor a dead handle taken during a walk) ever matches a later one. An id whose generation
+    // wrapped to 0 is retired for good.
     std::vector<uint32_t> _generations;
     std::vector<EntityId> _freeIds;
     std::vector<EntityId> _pendingFree;  // destroyed during a lock; reused once unlocked
