@@ -40,7 +40,6 @@ void registerGameTypes() {
   game::combat::registerCombatTypes();
   game::level::registerLevelTypes();
   game::scene_loading::registerSceneFlowTypes();
-  game::combat::registerInterimLevelStart();  // last: a real level start, once registered, wins
 }
 
 }  // namespace bulwark

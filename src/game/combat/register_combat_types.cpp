@@ -22,8 +22,6 @@
 #include "game/combat/player/player_actions_system.hpp"
 #include "game/combat/player/player_view.hpp"
 #include "game/combat/run/level_run_installer.hpp"
-#include "game/combat/run/level_start_step.hpp"
-#include "game/combat/run/level_ui_installer.hpp"
 
 namespace game::combat {
 
@@ -104,7 +102,6 @@ void registerInstallers() {
   if (!installers.has(signals::SignalInstaller::TypeName))
     installers.add<signals::SignalInstaller>(signals::SignalInstaller::TypeName);
   if (!installers.has(LevelRunInstaller::TypeName)) installers.add<LevelRunInstaller>(LevelRunInstaller::TypeName);
-  if (!installers.has(LevelUiInstaller::TypeName)) installers.add<LevelUiInstaller>(LevelUiInstaller::TypeName);
 }
 
 }  // namespace
@@ -116,13 +113,6 @@ void registerCombatTypes() {
   registerComponents();
   registerSystems();
   registerInstallers();
-}
-
-void registerInterimLevelStart() {
-  using ecs::core::ESystemRow;
-  using ecs::core::SystemTable;
-  if (!SystemTable::IsSet(ESystemRow::LevelStartSystem))
-    SystemTable::SetSystem<ecs::game::systems::combat::LevelStartStep>(ESystemRow::LevelStartSystem);
 }
 
 }  // namespace game::combat

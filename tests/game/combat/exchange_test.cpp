@@ -55,7 +55,7 @@ struct ExchangeCase {
   bool perfect;
   int enemyHpAfter;  // the brute starts with 2
   int knightHpAfter;
-  std::vector<int> hpSignals;
+  std::vector<int> hpSignals;  // after the level start's own, which the first frame fired already
 };
 
 class ExchangeCases : public ExchangeTest, public ::testing::WithParamInterface<ExchangeCase> {};
@@ -107,12 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
     FirstBlow, ExchangeCases,
     ::testing::Values(
         ExchangeCase{"perfect_parry_and_counter_kill", {{-20, true}, {10, false}, {15, true}, {40, false}}, true, true,
-                     -1, 3, {3}},
+                     -1, 3, {}},
         ExchangeCase{"raised_too_early_counter_of_one", {{-50, true}, {10, false}, {15, true}, {40, false}}, true,
-                     false, 1, 3, {3}},
-        ExchangeCase{"released_before_the_blow", {{-30, true}, {-5, false}}, false, false, 2, 2, {3, 2}},
-        ExchangeCase{"pressed_in_the_blows_own_run", {{0, true}, {30, false}}, false, false, 2, 2, {3, 2}},
-        ExchangeCase{"pressed_after_the_blow", {{1, true}, {30, false}}, false, false, 2, 2, {3, 2}}),
+                     false, 1, 3, {}},
+        ExchangeCase{"released_before_the_blow", {{-30, true}, {-5, false}}, false, false, 2, 2, {2}},
+        ExchangeCase{"pressed_in_the_blows_own_run", {{0, true}, {30, false}}, false, false, 2, 2, {2}},
+        ExchangeCase{"pressed_after_the_blow", {{1, true}, {30, false}}, false, false, 2, 2, {2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Frames between the press and the judged blow: 42 is exactly 0.7 s, the limit, and still perfect.
