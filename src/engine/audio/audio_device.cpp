@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/audio/audio_clip.hpp"
@@ -31,7 +32,7 @@ DeviceState& state() {
   return s;
 }
 
-int toMixVolume(float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME + 0.5f); }
+int toMixVolume(float v) { return static_cast<int>(clampVolume(v) * MIX_MAX_VOLUME + 0.5f); }
 
 bool openMixer() {
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return false;
@@ -62,6 +63,9 @@ bool owned(const Voice& v) {
 }
 
 }  // namespace
+
+float clampVolume(float v) { return std::isnan(v) ? 0.f : std::clamp(v, 0.f, 1.f); }
+float clampScale(float s) { return std::isnan(s) ? 0.f : std::max(s, 0.f); }
 
 bool AudioDevice::open() {
   auto& s = state();
@@ -112,7 +116,7 @@ uint64_t AudioDevice::generation() { return state().generation; }
 
 void AudioDevice::setMasterVolume(float volume) {
   auto& s = state();
-  s.master = std::clamp(volume, 0.f, 1.f);
+  s.master = clampVolume(volume);
   if (s.open) Mix_MasterVolume(toMixVolume(s.master));
 }
 

@@ -10,6 +10,19 @@
 
 namespace engine {
 
+int layerFromName(std::string_view name) {
+  if (name == "Default") return kDefaultLayer;
+  if (name == "UI") return kUiLayer;
+  int n = 0;
+  if (name.empty() || name.size() > 2) return -1;
+  for (char c : name) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n < kLayerCount ? n : -1;
+}
+
+
 // ---- Component ----
 
 Component::~Component() = default;
