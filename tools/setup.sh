@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs (idempotent), then configures and builds.
-# Usage: tools/setup.sh [debug|release|deps|play [game args]|test]   (default: debug)
+# Usage: tools/setup.sh [debug|release|deps|play [game args]|test|asan]   (default: debug)
 #   play: build, then start the game (headless demo when there is no display)
-#   test: build the Debug tree, then run every test through CTest
+#   test: build the Debug tree and run every test through CTest, then the same suite built with
+#         AddressSanitizer+UndefinedBehaviorSanitizer in build/asan, then a short fuzz run
+#   asan: build the sanitizer tree only
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 MODE="${1:-debug}"
@@ -15,6 +17,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libstb-dev
   libgl1-mesa-dri fonts-dejavu-core fonts-dejavu-extra
   libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev libcli11-dev
+  libssl-dev
   clang libclang-rt-14-dev
 )
 
@@ -43,12 +46,29 @@ fi
 case "$MODE" in
   debug|test) BUILD="$ROOT/build/debug";   TYPE=Debug ;;
   release|play) BUILD="$ROOT/build/release"; TYPE=Release ;;
+  asan) BUILD="$ROOT/build/asan"; TYPE=Debug ;;
   *) echo "[setup] unknown mode: $MODE" >&2; exit 2 ;;
 esac
 JOBS="${BULWARK_JOBS:-$(nproc)}"
 EXTRA=()
 [[ "$MODE" == play ]] && EXTRA=(-DBULWARK_TESTS=OFF -DBULWARK_BENCH=OFF)
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$TYPE" "${LAUNCHER[@]}" "${EXTRA[@]}" >/dev/null
+
+# The sanitizer tree: every finding ends the process (no recovery), so a memory or UB fault fails CI.
+# Leak checks stay off: the GL driver keeps its allocations until exit.
+SAN_FLAGS="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer -O1"
+configure_asan() {
+  cmake -S "$ROOT" -B "$ROOT/build/asan" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBULWARK_BENCH=OFF "${LAUNCHER[@]}" \
+    -DCMAKE_CXX_FLAGS="$SAN_FLAGS" -DCMAKE_C_FLAGS="$SAN_FLAGS" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
+    >/dev/null
+}
+SAN_ENV=(ASAN_OPTIONS="halt_on_error=1:detect_leaks=0:strict_string_checks=1" UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1")
+
+if [[ "$MODE" == asan ]]; then
+  configure_asan
+else
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="$TYPE" "${LAUNCHER[@]}" "${EXTRA[@]}" >/dev/null
+fi
 echo "[setup] building $TYPE in $BUILD"
 cmake --build "$BUILD" -j "$JOBS"
 
@@ -60,8 +80,12 @@ case "$MODE" in
     # Rendering tests use SDL's offscreen driver; no X server needed.
     [[ -z "${DISPLAY:-}" ]] && export SDL_VIDEODRIVER=offscreen
     ctest --test-dir "$BUILD" --output-on-failure -j "$JOBS" --timeout 300
+    configure_asan
+    echo "[setup] building Debug with AddressSanitizer+UBSan in $ROOT/build/asan"
+    cmake --build "$ROOT/build/asan" -j "$JOBS"
+    env "${SAN_ENV[@]}" ctest --test-dir "$ROOT/build/asan" --output-on-failure -j "$JOBS" --timeout 300
     if [[ -x "$ROOT/tools/run_fuzz.sh" ]]; then
-      "$ROOT/tools/run_fuzz.sh"
+      "$ROOT/tools/run_fuzz.sh" "${BULWARK_FUZZ_SECONDS:-10}"
     fi
     ;;
 esac

@@ -6,26 +6,50 @@ namespace di {
 
 namespace {
 
-// What is being built right now, outermost first, for error messages (main thread only).
-std::vector<std::string>& buildChain() {
-  static std::vector<std::string> chain;
-  return chain;
+// What is being built right now, outermost first, for error messages and cycles (main thread only).
+// `settled`: a single instance already cached, getting its fields; a request for it ends there.
+struct ChainEntry {
+  std::string name;
+  bool settled = false;
+};
+std::vector<ChainEntry>& buildChain() {
+  static auto* chain = new std::vector<ChainEntry>;  // never destroyed: engines torn down at exit resolve
+  return *chain;
 }
 
 struct ChainFrame {
-  explicit ChainFrame(const std::string& name) { buildChain().push_back(name); }
+  explicit ChainFrame(const std::string& name) { buildChain().push_back({name}); }
   ~ChainFrame() { buildChain().pop_back(); }
 };
+
+// A transient asked for again while its fields are injected: a cycle unless a cached single lies
+// between the two requests (the single is handed out as it is, which ends the recursion).
+bool fieldCycle(const std::string& name) {
+  auto& chain = buildChain();
+  for (auto i = chain.rbegin(); i != chain.rend(); ++i) {
+    if (i->name == name) return true;
+    if (i->settled) return false;
+  }
+  return false;
+}
+
+[[noreturn]] void throwCycle(const std::string& name) {
+  auto& chain = buildChain();
+  auto first = std::find_if(chain.begin(), chain.end(), [&](const ChainEntry& e) { return e.name == name; });
+  std::string cycle;
+  for (auto i = first; i != chain.end(); ++i) cycle += i->name + " -> ";
+  throw ResolveError("[Container] Dependency cycle: " + cycle + name);
+}
 
 std::string idText(const BindingId& id) { return id.empty() ? std::string() : " with id '" + id.key() + "'"; }
 
 std::string whileBuilding() {
   auto& chain = buildChain();
   if (chain.empty()) return {};
-  std::string s = " while building '" + chain.back() + "'";
+  std::string s = " while building '" + chain.back().name + "'";
   if (chain.size() > 1) {
     s += " (object graph: ";
-    for (size_t i = 0; i < chain.size(); ++i) s += (i ? " -> " : "") + chain[i];
+    for (size_t i = 0; i < chain.size(); ++i) s += (i ? " -> " : "") + chain[i].name;
     s += ")";
   }
   return s;
@@ -163,13 +187,7 @@ std::shared_ptr<void> Container::concreteInstance(Binding& b) {
   if (!b.construct)
     throw ResolveError("[Container] Binding of '" + b.concreteName + "' has nothing to make it from" +
                        whileBuilding());
-  if (b.building) {
-    auto& chain = buildChain();
-    auto first = std::find(chain.begin(), chain.end(), b.concreteName);
-    std::string cycle;
-    for (auto i = first; i != chain.end(); ++i) cycle += *i + " -> ";
-    throw ResolveError("[Container] Dependency cycle: " + cycle + b.concreteName);
-  }
+  if (b.building || (b.injectingFields > 0 && fieldCycle(b.concreteName))) throwCycle(b.concreteName);
   ChainFrame frame(b.concreteName);
   std::shared_ptr<void> made;
   {
@@ -187,8 +205,17 @@ std::shared_ptr<void> Container::concreteInstance(Binding& b) {
     b.instance = made;
     if (b.shareByType) sharedSingles_[b.concrete] = made;
     if (b.toDisposable) disposables_.push_back(std::static_pointer_cast<IDisposable>(b.toDisposable(made)));
+    buildChain().back().settled = true;
   }
-  if (b.injectInto) b.injectInto(made.get(), *this);
+  if (b.injectInto) {
+    // A transient stays marked through its fields: two transients injecting each other are a cycle.
+    ++b.injectingFields;
+    struct Unmark {
+      Binding& b;
+      ~Unmark() { --b.injectingFields; }
+    } unmark{b};
+    b.injectInto(made.get(), *this);
+  }
   return made;
 }
 

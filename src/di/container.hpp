@@ -120,7 +120,8 @@ class Binding {
   detail::Caster toDisposable = nullptr;  // set when the container makes an IDisposable itself
   std::shared_ptr<void> instance;
   std::vector<std::shared_ptr<void>> castInstances;  // the single instance cast to each contract
-  bool building = false;
+  bool building = false;    // its constructor or factory is running
+  int injectingFields = 0;  // its fields are being injected (nested for transients)
   Container* owner = nullptr;
 
   detail::Caster casterFor(std::type_index contract) const {

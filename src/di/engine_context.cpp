@@ -30,9 +30,11 @@ void EngineContext::stopping() {
 
 namespace {
 
+// Never destroyed: the project context ends with the engine (ProjectContext::reset at shutdown),
+// and an engine held in a static may shut down after this file's statics would be gone.
 std::unique_ptr<EngineContext>& projectSlot() {
-  static std::unique_ptr<EngineContext> slot;
-  return slot;
+  static auto* slot = new std::unique_ptr<EngineContext>;
+  return *slot;
 }
 
 class ProjectContextImpl : public EngineContext {

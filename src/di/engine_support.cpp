@@ -19,8 +19,8 @@ struct Pending {
   bool armed;
 };
 std::vector<Pending>& pending() {
-  static std::vector<Pending> list;
-  return list;
+  static auto* list = new std::vector<Pending>;  // never destroyed, like the registries
+  return *list;
 }
 
 struct Arm {

@@ -5,8 +5,8 @@
 namespace di {
 
 InstallerRegistry& InstallerRegistry::instance() {
-  static InstallerRegistry registry;
-  return registry;
+  static auto* registry = new InstallerRegistry;  // never destroyed, like the engine's registries
+  return *registry;
 }
 
 std::unique_ptr<Installer> InstallerRegistry::create(std::string_view name) const {

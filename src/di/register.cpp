@@ -4,6 +4,7 @@
 #include "di/scene_context.hpp"
 #include "di/signal_bus.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/field_reader.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
@@ -32,14 +33,27 @@ void onBeforeAwake(const std::vector<engine::Object*>& roots) {
         for (SceneContext* c : o.getComponents<SceneContext>())
           if (c->autoRun && !c->hasRun()) contexts.push_back(c);
       });
-  // A context that fails to start is reported and stays stopped; the scene itself still loads.
+  // A context that fails to start fails the load: the tree is refused and goes without waking.
   for (SceneContext* c : contexts) {
     try {
       c->run();
     } catch (const std::exception& e) {
-      engine::log::error("[SceneContext] '" + c->object().name() + "' did not start: " + e.what());
+      engine::Engine::current().refuseTree("object '" + engine::clipQuote(c->object().name()) +
+                                           "' component 'SceneContext': the context did not start: " + e.what());
+      return;
     }
   }
+}
+
+// Every context of a scene ends when the scene starts to unload, before any of its objects goes:
+// disposables may still use objects listed anywhere in the scene.
+void onSceneUnloading(engine::Scene& scene) {
+  auto roots = scene.rootObjects();
+  for (engine::Object* r : roots)
+    r->walk([](engine::Object& o) {
+      for (SceneContext* c : o.getComponents<SceneContext>())
+        if (c->context()) c->context()->dispose();
+    });
 }
 
 }  // namespace
@@ -48,6 +62,7 @@ void attachToEngine(engine::Engine& e) {
   if (attached() == &e) return;
   attached() = &e;
   e.beforeAwake.subscribe(&onBeforeAwake);
+  e.scenes().sceneUnloading.subscribe(&onSceneUnloading);
   e.shuttingDown.subscribe([] {
     // Scene contexts first: they may still use what the project context holds.
     for (SceneContext* c : engine::scenes().findObjectsOfType<SceneContext>(true))

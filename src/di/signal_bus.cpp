@@ -1,5 +1,6 @@
 #include "di/signal_bus.hpp"
 
+#include <exception>
 #include <stdexcept>
 
 #include "di/container.hpp"
@@ -24,6 +25,11 @@ void SignalDecl::remove(SignalHandler& h) {
 }  // namespace detail
 
 namespace {
+// One report for a throwing subscriber, whether it subscribed directly or through a stream.
+void reportSubscriberError(const void* decl, const char* what) {
+  log::error("[SignalBus] A subscriber of " + static_cast<const detail::SignalDecl*>(decl)->name + " threw: " + what);
+}
+
 std::string declName(const std::string& type, const BindingId& id) {
   return id.empty() ? "'" + type + "'" : "'" + type + "' with id '" + id.key() + "'";
 }
@@ -81,6 +87,7 @@ void SignalBus::fireErased(std::type_index type, const std::string& name, const 
       d.compact();
     }
   } done{d};
+  rx::detail::HandlerErrorScope scope(&reportSubscriberError, &d);
   for (size_t i = 0; i < count; ++i) {
     auto h = d.handlers[i];
     if (!h->live()) {
@@ -88,7 +95,14 @@ void SignalBus::fireErased(std::type_index type, const std::string& name, const 
       continue;
     }
     heard = true;
-    h->fn(signal);
+    // A throwing subscriber is reported; the others still hear the signal.
+    try {
+      h->fn(signal);
+    } catch (const std::exception& e) {
+      reportSubscriberError(&d, e.what());
+    } catch (...) {
+      reportSubscriberError(&d, "unknown exception");
+    }
   }
   if (!heard && d.required) log::warning("[SignalBus] Fired " + d.name + " but no subscriber listens to it");
 }

@@ -2,7 +2,18 @@
 
 #include <CLI/CLI.hpp>
 
+#include "engine/core/app.hpp"
+
 namespace bulwark {
+
+namespace {
+// Refuses "-3" with a short message (CLI11's own bound reads "0 to 1.79769e+308").
+const CLI::Validator kNotNegative(
+    [](std::string& text) -> std::string {
+      return !text.empty() && text.front() == '-' ? "must not be negative" : std::string();
+    },
+    "NON-NEGATIVE");
+}  // namespace
 
 std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   CLI::App app{"Bulwark: parry, counter, advance."};
@@ -10,8 +21,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   app.add_option("--data-dir", o.dataDir, "App folder for saves and settings");
   app.add_option("--assets", o.assetsDir, "Assets folder (default: the game's own)");
   app.add_option("--scene", o.scene, "Load this scene instead of the start scene");
-  app.add_option("--frames", o.frames, "Run this many frames, then exit")->check(CLI::NonNegativeNumber);
-  app.add_option("--seed", o.seed, "Seed for every random source");
+  app.set_version_flag("--version", engine::Application::productName() + " " + engine::Application::version(),
+                       "Print the name and version, then exit");
+  app.add_option("--frames", o.frames, "Run this many frames, then exit")->check(kNotNegative);
+  app.add_option("--seed", o.seed, "Seed for every random source")->check(kNotNegative);
   app.add_option("--screenshot", o.screenshot, "Write a PNG of the last frame");
   auto* autoplay = app.add_flag("--autoplay", o.autoplay, "Let the bot play from the splash scene on");
   app.add_option("--bot", o.bot, "Bot skill")->check(CLI::IsMember({"perfect", "good", "late", "idle"}))->needs(autoplay);

@@ -11,7 +11,24 @@
 namespace rx {
 
 namespace detail {
+namespace {
+HandlerErrorScope*& innermostScope() {
+  static HandlerErrorScope* scope = nullptr;
+  return scope;
+}
+}  // namespace
+
+HandlerErrorScope::HandlerErrorScope(Report report, const void* context)
+    : report_(report), context_(context), outer_(innermostScope()) {
+  innermostScope() = this;
+}
+HandlerErrorScope::~HandlerErrorScope() { innermostScope() = outer_; }
+
 void reportHandlerError(const char* what) {
+  if (HandlerErrorScope* s = innermostScope()) {
+    s->report_(s->context_, what);
+    return;
+  }
   engine::log::error(std::string("[rx] A subscriber threw: ") + what);
 }
 Disposable addFrameTick(std::function<bool()> tick) {

@@ -30,6 +30,23 @@ namespace detail {
 // Logs a throwing handler; the stream goes on for the others.
 void reportHandlerError(const char* what);
 
+// While alive, a throwing handler is reported through `report` instead (the innermost scope wins), so a
+// source that feeds streams, such as a signal bus, can name what was being delivered.
+class HandlerErrorScope {
+ public:
+  using Report = void (*)(const void* context, const char* what);
+  HandlerErrorScope(Report report, const void* context);
+  ~HandlerErrorScope();
+  HandlerErrorScope(const HandlerErrorScope&) = delete;
+  HandlerErrorScope& operator=(const HandlerErrorScope&) = delete;
+
+ private:
+  friend void reportHandlerError(const char* what);
+  Report report_;
+  const void* context_;
+  HandlerErrorScope* outer_;
+};
+
 template <class F, class... A>
 void guarded(F& f, A&&... args) {
   try {

@@ -108,6 +108,8 @@ void Core::advance(float dt) {
     return;
   }
   position += dt;
+  const int maxWraps = duration <= kTimeEpsilon ? 1 : kMaxLoopsPerUpdate;
+  int wraps = 0;
   while (position >= duration - kTimeEpsilon) {
     if (duration <= 0.f || (loops >= 0 && completedLoops + 1 >= std::max(loops, 1))) {
       completedLoops = lastLoop();
@@ -119,9 +121,14 @@ void Core::advance(float dt) {
       return;
     }
     position = std::max(0.f, position - duration);
-    ++completedLoops;
+    if (completedLoops < std::numeric_limits<int>::max()) ++completedLoops;
     fire(&Callbacks::onStepComplete);
     if (!active || !playing) return;
+    if (++wraps >= maxWraps) {
+      // The rest of the step is dropped; the tween stays inside its new loop.
+      if (position >= duration - kTimeEpsilon) position = 0.f;
+      break;
+    }
   }
   applyAny(completedLoops, position);
   if (hasOnUpdate) fire(&Callbacks::onUpdate);
@@ -151,7 +158,7 @@ void Core::gotoLocal(float t) {
     return;
   }
   complete = false;
-  completedLoops = std::min(static_cast<int>(local / duration), count - 1);
+  completedLoops = static_cast<int>(std::min(static_cast<double>(local) / duration, static_cast<double>(count - 1)));
   position = local - duration * static_cast<float>(completedLoops);
   applyAt(completedLoops, position);
   fire(&Callbacks::onUpdate);
@@ -175,8 +182,9 @@ void Core::gotoTime(float t, bool andPlay) {
     return;
   }
   complete = false;
-  completedLoops = static_cast<int>(t / duration);
-  position = t - duration * static_cast<float>(completedLoops);
+  double whole = std::floor(static_cast<double>(t) / duration);
+  completedLoops = static_cast<int>(std::min(whole, static_cast<double>(std::numeric_limits<int>::max() - 1)));
+  position = std::clamp(t - duration * static_cast<float>(completedLoops), 0.f, duration);
   applyAt(completedLoops, position);
   playing = andPlay;
 }

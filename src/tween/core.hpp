@@ -19,6 +19,9 @@ enum class LoopType : uint8_t { Restart = 0, Yoyo = 1, Incremental = 2 };
 namespace detail {
 
 constexpr float kTimeEpsilon = 1e-5f;
+// Loops one update may complete: a long step over a short loop drops the rest of the step rather
+// than spin; a loop no longer than kTimeEpsilon completes once per update.
+constexpr int kMaxLoopsPerUpdate = 1000;
 
 enum class Kind : uint8_t { Float, Value, Sequence };
 

@@ -50,10 +50,14 @@ struct ValueTraits<engine::Quat> {
   // The turn that takes b to a (b * sub(a, b) == a), so that add(b, sub(a, b)) == a.
   static Q sub(const Q& a, const Q& b) { return glm::inverse(b) * a; }
   static Q lerp(const Q& s, const Q&, const Q& end, float e) { return engine::math::slerp(s, end, e); }
+  // s * change^n by squaring: an endless incremental turn costs log(n) products, however long it ran.
   static Q step(const Q& s, const Q& change, int n) {
-    Q r = s;
-    for (int i = 0; i < n; ++i) r = r * change;
-    return r;
+    Q power = change, acc(1.f, 0.f, 0.f, 0.f);
+    for (; n > 0; n >>= 1) {
+      if (n & 1) acc = acc * power;
+      power = power * power;
+    }
+    return s * acc;
   }
 };
 

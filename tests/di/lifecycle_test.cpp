@@ -133,6 +133,40 @@ struct Left {
   void injectFields(di::FieldInjector& in) { in(right); }
 };
 
+// Transients that fill each other's fields would never end; through a single they do.
+struct TransientRight;
+struct TransientLeft {
+  std::shared_ptr<TransientRight> right;
+  void injectFields(di::FieldInjector& in) { in(right); }
+};
+struct TransientRight {
+  std::shared_ptr<TransientLeft> left;
+  void injectFields(di::FieldInjector& in) { in(left); }
+};
+struct HoldsLeft {
+  using Inject = di::Inject<TransientLeft>;
+  explicit HoldsLeft(std::shared_ptr<TransientLeft>) {}
+};
+struct SingleHub;
+struct Spoke {
+  std::shared_ptr<SingleHub> hub;
+  void injectFields(di::FieldInjector& in) { in(hub); }
+};
+struct SingleHub {
+  std::shared_ptr<Spoke> spoke;
+  void injectFields(di::FieldInjector& in) { in(spoke); }
+};
+
+TEST_F(ContextLifecycle, ATransientAndASingleMayFillEachOthersFields) {
+  di::Container c;
+  c.bind<Spoke>().asTransient();
+  c.bind<SingleHub>().asSingle();
+  auto spoke = c.resolve<Spoke>();
+  ASSERT_TRUE(spoke->hub && spoke->hub->spoke);
+  EXPECT_EQ(spoke->hub->spoke->hub, spoke->hub);
+  spoke->hub->spoke.reset();  // the two refer to each other
+}
+
 TEST_F(ContextLifecycle, BindingErrorsNameTheTypesAndStopTheStart) {
   struct Case {
     const char* what;
@@ -159,6 +193,13 @@ TEST_F(ContextLifecycle, BindingErrorsNameTheTypesAndStopTheStart) {
          c.bind<Egg>().asSingle();
        },
        {"[Container] Dependency cycle: ", "Chicken -> ", "Egg -> ", "Chicken"}},
+      {"field cycle between transients",
+       [](di::Container& c) {
+         c.bind<TransientLeft>().asTransient();
+         c.bind<TransientRight>().asTransient();
+         c.bind<HoldsLeft>().asSingle().nonLazy();
+       },
+       {"[Container] Dependency cycle: ", "TransientLeft -> ", "TransientRight -> ", "TransientLeft"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);

@@ -18,6 +18,7 @@
 #include "engine/core/scene.hpp"
 #include "app/scene_loading/scene_flow_installer.hpp"
 #include "game/combat/register_combat_types.hpp"
+#include "persistence/services/persistence_installer.hpp"
 
 namespace fs = std::filesystem;
 
@@ -119,6 +120,23 @@ class BrokenInstaller : public di::Installer {
   void install(di::Container& c) override { c.bind<NeedsMissing>().asSingle().nonLazy(); }
 };
 
+// Holds an object listed before its context and touches it when disposed.
+struct TouchesTarget : di::IDisposable {
+  // Made before the scene wakes: found among the inactive objects.
+  TouchesTarget()
+      : target(&engine::scenes().findObjectOfType<Probe>(true)->object()), probe(target->getComponent<Probe>()) {}
+  void dispose() override {
+    events.push_back(target.get() ? "dispose sees target" : "dispose after target went");
+    probe->injections += 1;  // freed memory if the target went first
+  }
+  engine::WeakRef<engine::Object> target;
+  Probe* probe;
+};
+class TouchesTargetInstaller : public di::Installer {
+ public:
+  void install(di::Container& c) override { c.bindInterfacesAndSelfTo<TouchesTarget>().asSingle().nonLazy(); }
+};
+
 class DecoratorInstaller : public di::Installer {
  public:
   void install(di::Container& c) override { c.bindInstance(std::make_shared<int>(99)); }
@@ -155,6 +173,10 @@ class SceneContextTest : public ::testing::Test {
       {"id": 1, "name": "Decorator", "components": [
         {"type": "SceneDecoratorContext", "decoratedContractName": "Game",
          "installers": [{"type": "DecoratorInstaller"}]}]}]})");
+    write(dir_ / "scenes/Ordered.json", R"({"objects": [
+      {"id": 1, "name": "Target", "components": [{"type": "DiProbe"}]},
+      {"id": 2, "name": "[ORDER CONTEXT]", "components": [
+        {"type": "SceneContext", "installers": [{"type": "TouchesTargetInstaller"}]}]}]})");
     write(dir_ / "templates/DiView.json", R"({"object": {"name": "View", "components": [{"type": "DiView"}]}})");
 
     auto& reg = engine::ComponentRegistry::instance();
@@ -165,6 +187,7 @@ class SceneContextTest : public ::testing::Test {
     installers.add<SceneTestInstaller>("SceneTestInstaller");
     installers.add<BrokenInstaller>("BrokenInstaller");
     installers.add<DecoratorInstaller>("DecoratorInstaller");
+    installers.add<TouchesTargetInstaller>("TouchesTargetInstaller");
 
     engine::EngineConfig cfg;
     cfg.assets = dir_;
@@ -237,6 +260,23 @@ TEST_F(SceneContextTest, ContextRunByNameSeesProjectBindingsAndSignals) {
   int ticks = scene->ticks;
   engine_->runFrames(2);
   EXPECT_EQ(scene->ticks, ticks);
+}
+
+// The context ends when its scene starts to unload, before any object of the scene goes, whatever the
+// order of the file (a memory error under the sanitizer build otherwise).
+TEST_F(SceneContextTest, ContextsDisposeBeforeAnyObjectOfTheirSceneGoes) {
+  for (bool single : {false, true}) {
+    SCOPED_TRACE(single ? "replaced by a single load" : "unloaded");
+    engine_->scenes().loadScene("Ordered");
+    events.clear();
+    if (single) {
+      engine_->scenes().loadScene("Splash");
+    } else {
+      auto op = engine_->scenes().unloadSceneAsync("Ordered");
+      engine_->runUntil([&] { return op->isDone(); }, 10);
+    }
+    EXPECT_EQ(events, (std::vector<std::string>{"dispose sees target"}));
+  }
 }
 
 TEST_F(SceneContextTest, MissingContextAndBindingErrors) {
@@ -340,6 +380,7 @@ TEST(ShippedFiles, ProjectContextAndTestSceneStart) {
   di::registerDiTypes();
   game::combat::registerCombatTypes();  // the shipped project context declares the game signals
   game::scene_loading::registerSceneFlowTypes();  // and binds the scene change
+  orb_utils::dao::registerPersistenceTypes();  // the shipped project context lists its store installer
   e.scenes().loadScene("DiTest");
   auto& scene = di::SceneContext::runByName("[DI TEST CONTEXT]");
   auto& project = *di::ProjectContext::current();

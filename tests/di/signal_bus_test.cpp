@@ -130,3 +130,29 @@ TEST(SignalBus, SubscriptionsEnd) {
 }
 
 }  // namespace
+
+namespace {
+// A subscriber that throws is reported with the signal's name; the others still hear it, whether they
+// subscribed directly or through a stream.
+TEST(SignalBus, AThrowingSubscriberIsReportedAndTheOthersStillHear) {
+  for (bool throwerIsStream : {false, true}) {
+    SCOPED_TRACE(throwerIsStream ? "stream thrower" : "direct thrower");
+    di::SignalBus bus;
+    bus.declareSignal<SignalHp>();
+    std::vector<std::string> heard;
+    engine::LogCapture logs;
+    auto thrower = [](const SignalHp&) { throw std::runtime_error("boom"); };
+    rx::Disposable a = throwerIsStream ? bus.getStream<SignalHp>().subscribe(thrower)
+                                       : bus.subscribe<SignalHp>(thrower);
+    rx::Disposable b = bus.subscribe<SignalHp>([&](const SignalHp& s) { heard.push_back("direct " + std::to_string(s.hp)); });
+    rx::Disposable c = bus.getStream<SignalHp>().subscribe([&](const SignalHp& s) { heard.push_back("stream " + std::to_string(s.hp)); });
+    bus.fire(SignalHp{1});
+    bus.fire(SignalHp{2});
+    EXPECT_EQ(heard, (std::vector<std::string>{"direct 1", "stream 1", "direct 2", "stream 2"}));
+    EXPECT_EQ(logs.count(engine::LogLevel::Error), 2u);
+    ASSERT_FALSE(logs.lines().empty());
+    EXPECT_EQ(logs.lines().front().text.rfind("[SignalBus] A subscriber of '", 0), 0u) << logs.lines().front().text;
+    EXPECT_TRUE(logs.contains(engine::LogLevel::Error, "SignalHp' threw: boom")) << logs.lines().front().text;
+  }
+}
+}  // namespace

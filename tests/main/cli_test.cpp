@@ -42,7 +42,8 @@ TEST(Cli, ErrorsAreOrdinaryExitCodesWithAMessage) {
   } cases[] = {
       {"--headless --scene NoSuchScene --frames 1", 1, "NoSuchScene.json"},
       {"--headless --screenshot out.png --frames 1", 2, "--screenshot"},
-      {"--headless --frames -3", 105, "frames"},
+      {"--headless --frames -3", 105, "--frames: must not be negative"},
+      {"--headless --seed -3", 105, "--seed: must not be negative"},
       {"--bogus", 109, "bogus"},
   };
   for (auto& c : cases) {
@@ -90,4 +91,52 @@ TEST(Cli, TheDefaultAssetsAreFoundFromAnyWorkingDirectory) {
   RunResult r = run("--headless --scene Sandbox --frames 3", "cd / && ");
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("3 frames"), std::string::npos) << r.out;
+}
+
+TEST(Cli, VersionPrintsTheNameAndVersionAndEnds) {
+  RunResult r = run("--version");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out, "Bulwark 0.1.0\n");
+}
+
+// Hostile scene files: each ends with exit code 1 (never a signal), names the file, and the message
+// stays short however large the file's contents are.
+TEST(Cli, HostileSceneFilesFailWithTheFileNamedAndABoundedMessage) {
+  auto assets = std::filesystem::temp_directory_path() / ("bulwark_cli_hostile_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(assets / "scenes");
+  std::filesystem::copy_file(std::string(BULWARK_TEST_ASSETS) + "/ProjectContext.json", assets / "ProjectContext.json");
+  auto repeat = [](const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  const std::string huge(2'000'000, 'x');
+  struct Case {
+    std::string scene, json, fragment;
+  } cases[] = {
+      {"DeepObjects",
+       R"({"objects": [)" + repeat(R"({"name": "n", "children": [)", 10000) + "{}" + repeat("]}", 10000) + "]}",
+       "nests deeper than 256 levels"},
+      {"DeepJson",
+       R"({"objects": [{"name": "A", "transform": {"position": )" + repeat("[", 100000) + repeat("]", 100000) + "}}]}",
+       "nests deeper than 256 levels"},
+      {"NumberOverflow", R"({"objects": [{"name": "A", "transform": {"position": [1e400, 0, 0]}}]})", "1e400"},
+      {"HugeTypeName", R"({"objects": [{"name": "A", "components": [{"type": ")" + huge + R"("}]}]})",
+       "unknown component type 'xxx"},
+      {"HugeObjectName", R"({"objects": [{"name": ")" + huge + R"(", "tag": 5}]})", "field 'tag'"},
+      {"FailingContext",
+       R"({"objects": [{"name": "[GAME CONTEXT]", "components": [{"type": "SceneContext",
+           "installers": [{"type": "EcsInstaller"}]}]}]})",
+       "object '[GAME CONTEXT]' component 'SceneContext': the context did not start"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.scene);
+    std::ofstream(assets / "scenes" / (c.scene + ".json")) << c.json;
+    RunResult r = run("--headless --frames 2 --assets " + assets.string() + " --scene " + c.scene);
+    EXPECT_EQ(r.code, 1) << r.out.substr(0, 2000);
+    EXPECT_NE(r.out.find(c.scene + ".json"), std::string::npos) << r.out.substr(0, 2000);
+    EXPECT_NE(r.out.find(c.fragment), std::string::npos) << r.out.substr(0, 2000);
+    EXPECT_LT(r.out.size(), 1500u) << r.out.substr(0, 2000);
+  }
+  std::filesystem::remove_all(assets);
 }

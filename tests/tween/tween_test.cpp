@@ -296,3 +296,41 @@ TEST_F(Tweens, EngineShutdownDropsTweensAndTheirHandles) {
 }
 
 }  // namespace
+
+namespace {
+// Endless loops shorter than a frame never spin an update: a loop at or below the time epsilon
+// completes once per update, longer ones a bounded number of times.
+TEST_F(Tweens, EndlessTinyLoopsNeverSpinAnUpdate) {
+  struct Case {
+    float duration;
+    LoopType type;
+    int maxLoopsPerFrame;
+  } cases[] = {
+      {1e-5f, LoopType::Restart, 1},     {1e-6f, LoopType::Yoyo, 1},
+      {1e-7f, LoopType::Incremental, 1}, {2e-5f, LoopType::Restart, tween::detail::kMaxLoopsPerUpdate},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.duration);
+    float v = 0.f;
+    int steps = 0;
+    auto t = floatTween(v, 1.f, c.duration).setLoops(-1, c.type).onStepComplete([&] { ++steps; });
+    auto s = tween::sequence().append(floatTween(v, 2.f, 0.1f)).appendInterval(c.duration);
+    tween::Sequence tiny = tween::sequence();
+    tiny.appendInterval(c.duration).setLoops(-1, c.type);
+    frames(5);
+    EXPECT_TRUE(t.isActive());
+    EXPECT_TRUE(tiny.isActive());
+    if (c.maxLoopsPerFrame == 1) {
+      EXPECT_EQ(t.completedLoops(), 5);
+    } else {
+      EXPECT_GT(t.completedLoops(), 5);
+      EXPECT_LE(t.completedLoops(), 5 * c.maxLoopsPerFrame);
+    }
+    EXPECT_EQ(steps, t.completedLoops());
+    EXPECT_TRUE(std::isfinite(v));
+    t.kill();
+    tiny.kill();
+    s.kill();
+  }
+}
+}  // namespace

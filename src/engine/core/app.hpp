@@ -1,5 +1,5 @@
 #pragma once
-// Application services: the app folder and persistent data path, version text, quit, open URL.
+// Application services: the app folder and persistent data path, name and version, quit, open URL.
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -14,6 +14,7 @@ class Application {
   static std::filesystem::path persistentDataPath();
   static void setAppFolder(const std::filesystem::path& folder);
 
+  static std::string productName();
   static std::string version();
   static void setVersion(std::string version);
 
@@ -22,9 +23,12 @@ class Application {
   static bool quitRequested();
   static void clearQuit();
 
-  // Hands the URL to the desktop's opener (xdg-open) through a spawned process, never a shell.
+  // Hands the URL to the opener program as its one argument, spawned without a shell.
   // Returns false when it could not be spawned. Set BULWARK_NO_OPEN_URL=1 to only log (tests, CI).
   static bool openUrl(std::string_view url);
+  // The opener program (looked up on PATH unless it has a slash); default "xdg-open".
+  static void setUrlOpener(std::string program);
+  static std::string urlOpener();
 };
 
 }  // namespace engine

@@ -1,5 +1,6 @@
 #include "engine/core/assets.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +12,27 @@
 namespace engine {
 
 namespace {
+// Deepest bracket nesting of a JSON text (strings skipped), found before parsing so a hostile file
+// fails with its name rather than deep in the parser or in whatever walks the tree.
+size_t jsonNesting(std::string_view text) {
+  size_t depth = 0, deepest = 0;
+  bool inString = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (inString) {
+      if (c == '\\') ++i;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '[' || c == '{') {
+      deepest = std::max(deepest, ++depth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return deepest;
+}
+
 // "templates/Enemy", "templates/Enemy.json" and "templates//Enemy" are one file, cached once.
 std::string cacheKey(std::string_view path) {
   std::filesystem::path p = std::filesystem::path(std::string(path)).lexically_normal();
@@ -21,9 +43,9 @@ std::string cacheKey(std::string_view path) {
 
 std::filesystem::path AssetStore::resolve(std::string_view path, std::string_view extension) const {
   std::filesystem::path rel{std::string(path)};
-  if (path.empty() || rel.is_absolute()) throw LoadError("[AssetStore] Bad asset path: '" + std::string(path) + "'");
+  if (path.empty() || rel.is_absolute()) throw LoadError("[AssetStore] Bad asset path: '" + clipQuote(path) + "'");
   for (auto& part : rel)
-    if (part == "..") throw LoadError("[AssetStore] Asset path leaves the assets folder: '" + std::string(path) + "'");
+    if (part == "..") throw LoadError("[AssetStore] Asset path leaves the assets folder: '" + clipQuote(path) + "'");
   std::filesystem::path full = root_ / rel;
   if (!extension.empty() && full.extension() != extension) full += std::string(extension);
   return full;
@@ -45,11 +67,15 @@ std::shared_ptr<const JsonValue> AssetStore::loadJson(std::string_view path) {
   if (!in) throw LoadError(file.string() + ": can't open the file");
   std::stringstream buffer;
   buffer << in.rdbuf();
+  const std::string text = buffer.str();
+  if (jsonNesting(text) > kMaxJsonNesting)
+    throw LoadError(file.string() + ": broken JSON: nests deeper than " + std::to_string(kMaxJsonNesting) + " levels");
   auto value = std::make_shared<JsonValue>();
   try {
-    value->j = nlohmann::json::parse(buffer.str());
-  } catch (const nlohmann::json::parse_error& e) {
-    throw LoadError(file.string() + ": broken JSON: " + e.what());
+    value->j = nlohmann::json::parse(text);
+  } catch (const nlohmann::json::exception& e) {
+    // Syntax errors, numbers out of range, bad text encoding: every one names the file.
+    throw LoadError(file.string() + ": broken JSON: " + clipQuote(e.what()));
   }
   json_[key] = value;
   return value;
@@ -66,7 +92,7 @@ std::shared_ptr<Asset> AssetStore::loadErased(std::string_view path, const std::
   if (doc->j.is_object() && doc->j.contains("type") && doc->j["type"].is_string()) {
     std::string name = doc->j["type"];
     kind = reg.findAsset(name);
-    if (!kind) throw LoadError(file + ": unknown asset type '" + name + "'");
+    if (!kind) throw LoadError(file + ": unknown asset type '" + clipQuote(name) + "'");
   } else {
     kind = reg.findAsset(std::type_index(type));
     if (!kind) throw LoadError(file + ": the file names no asset \"type\"");
@@ -77,8 +103,12 @@ std::shared_ptr<Asset> AssetStore::loadErased(std::string_view path, const std::
   LoadContext ctx;
   ctx.file = file;
   FieldReader r(doc.get(), &ctx);
-  if (kind->read) kind->read(*asset, r);
-  for (auto& f : ctx.fixups) f();  // assets hold no object refs, but keep the contract
+  try {
+    if (kind->read) kind->read(*asset, r);
+    for (auto& f : ctx.fixups) f();  // assets hold no object refs, but keep the contract
+  } catch (const nlohmann::json::exception& e) {
+    throw LoadError(file + ": " + clipQuote(e.what()));
+  }
   asset->path_ = std::string(path);
   cache_[key] = asset;
   return asset;

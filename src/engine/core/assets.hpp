@@ -42,6 +42,7 @@ class Material : public Asset {
 
 class AssetStore {
  public:
+  static constexpr size_t kMaxJsonNesting = 256;  // arrays and objects inside each other, per file
   void setRoot(std::filesystem::path root) { root_ = std::move(root); }
   const std::filesystem::path& root() const { return root_; }
 

@@ -1,6 +1,7 @@
 #include "engine/core/builder.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
@@ -13,11 +14,7 @@ namespace engine {
 using nlohmann::json;
 
 void throwLoad(const LoadContext& ctx, std::string_view field, const std::string& message) {
-  std::string text = ctx.file;
-  if (!ctx.object.empty()) text += ": object '" + ctx.object + "'";
-  if (!ctx.component.empty()) text += " component '" + ctx.component + "'";
-  if (!field.empty()) text += " field '" + std::string(field) + "'";
-  throw LoadError(text + ": " + message);
+  throw LoadError(FieldReader(nullptr, const_cast<LoadContext*>(&ctx)).where(field) + ": " + message);
 }
 
 // "layer": a name ("Default", "UI") or a number 0..31; -1 for anything else.
@@ -57,6 +54,14 @@ Object* Builder::buildNode(const json& node, Transform* parent, Scene* scene, co
   auto& reg = ComponentRegistry::instance();
   std::string savedObject = ctx_.object;
   if (!node.is_object()) throwLoad(ctx_, "", "an object entry must be a JSON object");
+  // Building recurses per level: a bound keeps a deep file from overflowing the stack.
+  if (depth_ >= kMaxObjectDepth)
+    throwLoad(ctx_, "children", "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
+  struct Level {
+    int& depth;
+    explicit Level(int& d) : depth(d) { ++depth; }
+    ~Level() { --depth; }
+  } level{depth_};
 
   // An instance of a template: build the template's tree, then apply the instance's overrides.
   if (node.contains("template") && !overrides) {
@@ -94,6 +99,7 @@ Object* Builder::buildNode(const json& node, Transform* parent, Scene* scene, co
     }
     Builder inner(tpl->file);
     inner.chain_ = std::move(chain);
+    inner.depth_ = depth_;
     Object* o = nullptr;
     try {
       o = inner.buildNode(tpl->root->j, parent, scene, &node);
@@ -112,6 +118,7 @@ Object* Builder::buildNode(const json& node, Transform* parent, Scene* scene, co
     return o;
   }
 
+  if (node.contains("name") && !node["name"].is_string()) throwLoad(ctx_, "name", "expected text");
   std::string name = node.value("name", std::string("Object"));
   if (overrides && overrides->contains("name") && (*overrides)["name"].is_string()) name = (*overrides)["name"];
   ctx_.object = savedObject.empty() ? name : savedObject + "/" + name;
@@ -189,8 +196,8 @@ void Builder::buildComponents(const json& node, Object& o) {
     std::string type = c["type"];
     ctx_.component = type;
     const auto* entry = reg.find(type);
-    if (!entry) throwLoad(ctx_, "", "unknown component type '" + type + "'");
-    if (!entry->create) throwLoad(ctx_, "", "component type '" + type + "' can't be made from data");
+    if (!entry) throwLoad(ctx_, "", "unknown component type '" + clipQuote(type) + "'");
+    if (!entry->create) throwLoad(ctx_, "", "component type '" + clipQuote(type) + "' can't be made from data");
     Component& comp = o.addComponent(entry->create());
     if (c.contains("enabled")) {
       if (!c["enabled"].is_boolean()) throwLoad(ctx_, "enabled", "expected true or false");
@@ -231,7 +238,16 @@ void Builder::activate(const std::vector<Object*>& rootList) {
   const std::vector<Object*> roots = rootList;
   std::vector<WeakRef<Object>> refs(roots.begin(), roots.end());
   for (Object* r : roots) r->walk([](Object& o) { o.building_ = false; });
-  Engine::current().beforeAwake.invoke(roots);
+  Engine& engine = Engine::current();
+  // Handlers may build and wake trees of their own; their refusals are theirs.
+  auto outer = std::exchange(engine.refusals_, {});
+  engine.beforeAwake.invoke(roots);
+  auto refused = std::exchange(engine.refusals_, std::move(outer));
+  if (!refused.empty()) {
+    std::string reason;
+    for (auto& r : refused) reason += (reason.empty() ? "" : "; ") + r;
+    throw LoadError(reason);
+  }
   for (auto& ref : refs) {
     Object* r = ref.get();
     if (!r) continue;

@@ -25,12 +25,14 @@ struct LoadContext {
 
 class Builder {
  public:
+  static constexpr int kMaxObjectDepth = 256;  // objects under objects, template instances included
   explicit Builder(std::string file) { ctx_.file = std::move(file); }
   // Builds one object (and subtree) from `node`, as a root of `scene` or under `parent`. Objects stay
   // asleep (building) until activate().
   Object* build(const nlohmann::json& node, Transform* parent, Scene* scene);
   void resolve();  // references by local id
-  // Wakes the given roots: before-awake hooks first, then life cycle.
+  // Wakes the given roots: before-awake hooks first, then life cycle. Raises LoadError, with nothing
+  // woken, when a hook refused the tree (the caller destroys it).
   static void activate(const std::vector<Object*>& roots);
   // On failure: frees everything built, without life cycle.
   void discard();
@@ -42,7 +44,8 @@ class Builder {
   void buildComponents(const nlohmann::json& node, Object& object);
   void buildChildren(const nlohmann::json& node, Object& object, Scene* scene);
   LoadContext ctx_;
-  std::vector<std::string> chain_;  // files of the enclosing template instances, outermost first
+  std::vector<std::string> chain_;
+  int depth_ = 0;  // objects being built around the current one  // files of the enclosing template instances, outermost first
 };
 
 [[noreturn]] void throwLoad(const LoadContext& ctx, std::string_view field, const std::string& message);

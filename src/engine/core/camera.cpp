@@ -10,8 +10,8 @@ namespace engine {
 
 namespace {
 std::vector<Camera*>& enabledCameras() {
-  static std::vector<Camera*> list;
-  return list;
+  static auto* list = new std::vector<Camera*>;  // never destroyed: cameras of a static engine end late
+  return *list;
 }
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "engine/core/event.hpp"
@@ -37,7 +38,8 @@ class Engine {
   static Engine& current();
   static bool exists();
 
-  // One frame in DESIGN order. Fixed step unless `realDelta` is given (clamped).
+  // One frame in DESIGN order. Under a fixed step every frame is one step and the argument is not
+  // used; in real-time mode it is the frame's length (clamped to Time's maxDelta).
   void runFrame();
   void runFrame(double realDeltaSeconds);
   void runFrames(int count);
@@ -52,6 +54,9 @@ class Engine {
 
   // Runs on new object trees (scene loads, instances) after they are built and before they wake.
   Event<const std::vector<Object*>&> beforeAwake;
+  // A before-awake handler that can't make the tree ready refuses it: the scene load or instance then
+  // fails with a LoadError giving the reason, and the tree goes without waking.
+  void refuseTree(std::string reason) { refusals_.push_back(std::move(reason)); }
   // Raised when the engine is being torn down, before objects are destroyed.
   Event<> shuttingDown;
 
@@ -64,6 +69,8 @@ class Engine {
   std::unique_ptr<ObjectStore> objects_;
   std::unique_ptr<SceneManager> scenes_;
   std::unique_ptr<AssetStore> assets_;
+  std::vector<std::string> refusals_;
+  friend class Builder;
 };
 
 // Shorthands for the current engine.

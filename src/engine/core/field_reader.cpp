@@ -37,6 +37,13 @@ const char* typeName(const json& j) {
 }
 }  // namespace
 
+std::string clipQuote(std::string_view text, size_t limit) {
+  if (text.size() <= limit) return std::string(text);
+  size_t cut = limit;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // not inside a UTF-8 character
+  return std::string(text.substr(0, cut)) + "\u2026";
+}
+
 const JsonValue* FieldReader::get(std::string_view key) const {
   if (!node_ || !node_->j.is_object()) return nullptr;
   auto it = node_->j.find(key);
@@ -46,9 +53,9 @@ const JsonValue* FieldReader::get(std::string_view key) const {
 
 std::string FieldReader::where(std::string_view key) const {
   std::string text = ctx_ ? ctx_->file : std::string("<data>");
-  if (ctx_ && !ctx_->object.empty()) text += ": object '" + ctx_->object + "'";
-  if (ctx_ && !ctx_->component.empty()) text += " component '" + ctx_->component + "'";
-  if (!key.empty()) text += " field '" + std::string(key) + "'";
+  if (ctx_ && !ctx_->object.empty()) text += ": object '" + clipQuote(ctx_->object) + "'";
+  if (ctx_ && !ctx_->component.empty()) text += " component '" + clipQuote(ctx_->component) + "'";
+  if (!key.empty()) text += " field '" + clipQuote(key) + "'";
   return text;
 }
 
@@ -332,10 +339,10 @@ void queueComponentRef(const FieldReader& r, LoadContext* ctx, const json& j, st
     Object* target = descend(it->second, path, at);
     if (!type.empty()) {
       const auto* entry = ComponentRegistry::instance().find(type);
-      if (!entry) throw LoadError(at + ": unknown component type '" + type + "'");
+      if (!entry) throw LoadError(at + ": unknown component type '" + clipQuote(type) + "'");
       for (auto& comp : target->components())
         if (entry->isInstance(*comp) && assign(comp.get())) return;
-      throw LoadError(at + ": object " + std::to_string(id) + " has no component '" + type + "'");
+      throw LoadError(at + ": object " + std::to_string(id) + " has no component '" + clipQuote(type) + "'");
     }
     if (!fromObject(target))
       throw LoadError(at + ": object " + std::to_string(id) + " has no component of the expected type");

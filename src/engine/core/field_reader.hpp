@@ -25,6 +25,11 @@ class LoadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// What an error quotes from a file: at most about 200 characters, then "…", so a huge name in a
+// broken file never floods the log.
+constexpr size_t kQuoteLimit = 200;
+std::string clipQuote(std::string_view text, size_t limit = kQuoteLimit);
+
 class FieldReader {
  public:
   FieldReader() = default;
@@ -103,7 +108,7 @@ class FieldReader {
     if (path.empty()) return;
     auto base = loadAssetErased(key, path, typeid(T));
     out = std::dynamic_pointer_cast<T>(base);
-    if (!out) fail(key, "asset '" + path + "' is not of the expected kind");
+    if (!out) fail(key, "asset '" + clipQuote(path) + "' is not of the expected kind");
   }
 
   [[noreturn]] void fail(std::string_view key, const std::string& message) const;

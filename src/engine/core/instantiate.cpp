@@ -20,9 +20,23 @@ Object* buildAsleep(const TemplateAsset& tpl, Transform* parent) {
     Object* o = builder.build(tpl.root->j, nullptr, targetScene(parent));
     builder.resolve();
     return o;
+  } catch (const nlohmann::json::exception& e) {
+    builder.discard();
+    throw LoadError(tpl.file + ": " + clipQuote(e.what()));
   } catch (...) {
     builder.discard();
     throw;
+  }
+}
+
+// Wakes a placed tree; a tree its hooks refused goes at once and the error names the file.
+void wakeOrDestroy(Object* o, const std::string& file) {
+  WeakRef<Object> ref(o);
+  try {
+    Builder::activate({o});
+  } catch (const LoadError& e) {
+    if (Object* alive = ref.get()) Engine::current().objects().destroyNow(*alive);
+    throw LoadError(file.empty() ? std::string(e.what()) : file + ": " + e.what());
   }
 }
 }  // namespace
@@ -30,7 +44,7 @@ Object* buildAsleep(const TemplateAsset& tpl, Transform* parent) {
 Object* instantiate(const TemplateAsset& tpl, Transform* parent, bool worldPositionStays) {
   Object* o = buildAsleep(tpl, parent);
   if (parent) o->transform().setParent(parent, worldPositionStays);
-  Builder::activate({o});
+  wakeOrDestroy(o, tpl.file);
   return o;
 }
 
@@ -38,7 +52,7 @@ Object* instantiate(const TemplateAsset& tpl, const Vec3& position, const Quat& 
   Object* o = buildAsleep(tpl, parent);
   if (parent) o->transform().setParent(parent, false);
   o->transform().setPositionAndRotation(position, rotation);
-  Builder::activate({o});
+  wakeOrDestroy(o, tpl.file);
   return o;
 }
 
@@ -102,7 +116,7 @@ Object* copyPlaced(const Object& original, Transform* parent, Place&& place) {
   for (Object* m : made)
     for (auto& c : m->components()) c->onCloned(map);
   place(o->transform());
-  Builder::activate({o});
+  wakeOrDestroy(o, "");
   return o;
 }
 }  // namespace

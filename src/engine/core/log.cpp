@@ -16,8 +16,8 @@ struct LogState {
   bool echo = true;
 };
 LogState& state() {
-  static LogState s;
-  return s;
+  static auto* s = new LogState;  // never destroyed: engines torn down at exit still log
+  return *s;
 }
 const char* prefix(LogLevel level) {
   switch (level) {

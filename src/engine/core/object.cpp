@@ -76,6 +76,8 @@ void Object::wake(Component& c) {
 Component& Object::addComponent(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.object_ = this;
+  // Added during a walk: counted as already run in it, so it first runs in the next frame.
+  Engine::current().objects().markWalked(c);
   components_.push_back(std::move(component));
   wake(c);
   return c;
@@ -116,6 +118,15 @@ void Object::refreshActive(bool parentActive) {
 void Object::destroy() {
   if (pendingDestroy_) return;
   Engine::current().objects().requestDestroy(*this);
+}
+
+bool Object::pendingDestroy() const {
+  for (const Object* o = this; o;) {
+    if (o->pendingDestroy_) return true;
+    const Transform* p = o->transform_->parent();
+    o = p ? &p->object() : nullptr;
+  }
+  return false;
 }
 
 void Object::dontDestroyOnLoad() {
@@ -169,7 +180,10 @@ Object* ObjectStore::create(std::string name, Transform* parent, std::unique_ptr
     o->scene_ = parent->object().scene_;
     o->transform_->onParentChanged();
   } else {
+    // A new root is no move: its components wait for the next frame anyway.
+    const uint64_t moves = hierarchyMoves_;
     attachRoot(*o, scene);
+    hierarchyMoves_ = moves;
   }
   o->refreshActive(parent ? parent->object().activeInHierarchy() : true);
   return o;
@@ -188,10 +202,11 @@ void ObjectStore::attachRoot(Object& o, Scene* scene) {
     if (!scene) scene = &sm.createScene("Untitled");
   }
   scene->roots_.push_back(&o);
-  adoptScene(o, scene);
+  adoptScene(o, scene);  // counts as a move
 }
 
 void ObjectStore::adoptScene(Object& o, Scene* scene) {
+  ++hierarchyMoves_;
   o.scene_ = scene;
   for (Transform* c : o.transform_->children()) adoptScene(c->object(), scene);
 }
@@ -212,8 +227,14 @@ void ObjectStore::setRootIndex(Object& o, int index) {
 }
 
 void ObjectStore::requestDestroy(Object& o) {
-  o.walk([](Object& x) { x.pendingDestroy_ = true; });
+  // Only the object is marked: its subtree is what lies under it at the end of the frame.
+  o.pendingDestroy_ = true;
   pendingDestroy_.emplace_back(&o);
+}
+
+void ObjectStore::markWalked(Component& c) const {
+  if (walk_ == Walk::Update) c.updatedIn_ = updatePass_;
+  if (walk_ == Walk::LateUpdate) c.lateUpdatedIn_ = latePass_;
 }
 
 void ObjectStore::requestRemove(Component& c) {
@@ -308,14 +329,15 @@ namespace {
 // (a scene loaded at once from an update), so each object's lifetime is checked before it is touched again.
 template <class Fn>
 void forActive(Object& o, Fn& perComponent) {
-  if (!o.activeInHierarchy() || o.pendingDestroy()) return;
+  // The parent was checked on the way down: the object's own request is enough here.
+  if (!o.activeInHierarchy() || o.destroyRequested()) return;
   std::weak_ptr<LifeToken> life = o.lifetime();
   const auto& comps = o.components();
   size_t n = comps.size();
   for (size_t i = 0; i < n && i < comps.size(); ++i) {
     perComponent(*comps[i]);
     if (life.expired()) return;
-    if (!o.activeInHierarchy() || o.pendingDestroy()) break;
+    if (!o.activeInHierarchy() || o.destroyRequested()) break;
   }
   if (!o.activeInHierarchy()) return;
   std::vector<WeakRef<Object>> kids;
@@ -338,9 +360,27 @@ void walkActiveComponents(const std::vector<Scene*>& scenes, Fn&& perComponent) 
 }
 }  // namespace
 
+template <class Fn>
+void ObjectStore::walkOnce(const std::vector<Scene*>& scenes, Walk kind, Fn&& perComponent) {
+  walk_ = kind;
+  struct Done {
+    Walk& w;
+    ~Done() { w = Walk::None; }
+  } done{walk_};
+  // The walk snapshots child lists as it goes: an object moved meanwhile may be met twice (the
+  // stamps skip it) or not at all, so while moves happen a further pass runs whatever was missed.
+  for (int pass = 0; pass < 8; ++pass) {
+    uint64_t moves = hierarchyMoves_;
+    walkActiveComponents(scenes, perComponent);
+    if (hierarchyMoves_ == moves) break;
+  }
+}
+
 void ObjectStore::updateAll(const std::vector<Scene*>& scenes) {
-  walkActiveComponents(scenes, [](Component& c) {
-    if (!c.enabled_ || c.destroyed_ || !c.enableCalled_) return;
+  const uint32_t pass = ++updatePass_;
+  walkOnce(scenes, Walk::Update, [pass](Component& c) {
+    if (!c.enabled_ || c.destroyed_ || !c.enableCalled_ || c.updatedIn_ == pass) return;
+    c.updatedIn_ = pass;
     if (!c.started_) {
       c.started_ = true;
       std::weak_ptr<LifeToken> life = c.life_;
@@ -352,8 +392,10 @@ void ObjectStore::updateAll(const std::vector<Scene*>& scenes) {
 }
 
 void ObjectStore::lateUpdateAll(const std::vector<Scene*>& scenes) {
-  walkActiveComponents(scenes, [](Component& c) {
-    if (!c.started_ || !c.enabled_ || c.destroyed_) return;
+  const uint32_t pass = ++latePass_;
+  walkOnce(scenes, Walk::LateUpdate, [pass](Component& c) {
+    if (!c.started_ || !c.enabled_ || c.destroyed_ || c.lateUpdatedIn_ == pass) return;
+    c.lateUpdatedIn_ = pass;
     guarded(c, "lateUpdate", &Component::lateUpdate);
   });
 }

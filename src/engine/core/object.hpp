@@ -67,6 +67,10 @@ class Component {
   bool enableCalled_ = false;  // onEnable ran and onDisable has not yet
   bool destroyed_ = false;      // removed or destroyed: no longer found or updated
   bool destroyCalled_ = false;  // onDestroy ran (a pending removal has not run it yet)
+  // The update and late-update walks that last ran this component: once per frame, however the
+  // hierarchy moves during a walk.
+  uint32_t updatedIn_ = 0;
+  uint32_t lateUpdatedIn_ = 0;
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
 };
 
@@ -96,9 +100,13 @@ class Object {
   bool activeInHierarchy() const { return activeInHierarchy_; }
   void setActive(bool active);
 
-  // Deferred to the end of the frame; takes the children. Safe to call twice.
+  // Deferred to the end of the frame; takes what is under the object then (a child moved out
+  // meanwhile lives on). Safe to call twice.
   void destroy();
-  bool pendingDestroy() const { return pendingDestroy_; }
+  // Destroy was asked for this object or one of its current ancestors.
+  bool pendingDestroy() const;
+  // Destroy was asked for this very object.
+  bool destroyRequested() const { return pendingDestroy_; }
   std::weak_ptr<LifeToken> lifetime() const { return life_; }
 
   // Keeps the object (a root) across single scene loads.
@@ -138,7 +146,7 @@ class Object {
   Scene* scene_ = nullptr;
   bool activeSelf_ = true;
   bool activeInHierarchy_ = false;
-  bool pendingDestroy_ = false;
+  bool pendingDestroy_ = false;  // destroy() asked for this very object
   bool building_ = false;  // being loaded: no life cycle until the load activates it
   std::shared_ptr<LifeToken> life_ = std::make_shared<LifeToken>();
 };

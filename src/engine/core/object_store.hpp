@@ -36,16 +36,24 @@ class ObjectStore {
   static int rootIndex(const Object& o);
   static void setRootIndex(Object& o, int index);
 
+  // A component added during an update walk first runs in the next frame.
+  void markWalked(Component& c) const;
+
   // Runs a life-cycle call, logging an exception instead of letting it escape.
   static void guarded(Component& c, const char* what, void (Component::*fn)());
 
  private:
+  enum class Walk { None, Update, LateUpdate };
+  template <class Fn> void walkOnce(const std::vector<Scene*>& scenes, Walk kind, Fn&& perComponent);
   void destroyTree(Object& o);
   void freeTree(Object& o);
   std::unordered_map<const Object*, std::unique_ptr<Object>> owned_;
   std::vector<WeakRef<Object>> pendingDestroy_;
   std::vector<std::pair<WeakRef<Object>, Component*>> pendingRemove_;
   int nextId_ = 1;
+  Walk walk_ = Walk::None;
+  uint32_t updatePass_ = 0, latePass_ = 0;
+  static inline uint64_t hierarchyMoves_ = 0;  // roots attached, objects re-parented
   friend class Object;
 };
 

@@ -12,8 +12,9 @@
 namespace engine {
 
 ComponentRegistry& ComponentRegistry::instance() {
-  static ComponentRegistry r;
-  return r;
+  // Never destroyed: an engine held in a static still names components while it is torn down.
+  static auto* r = new ComponentRegistry;
+  return *r;
 }
 
 namespace {

@@ -129,8 +129,8 @@ void SceneManager::moveRoot(Object& object, Scene& scene) {
   ObjectStore::attachRoot(object, &scene);
 }
 
-Scene& SceneManager::buildScene(const std::string& name, const std::shared_ptr<const JsonValue>& doc,
-                                const std::string& file) {
+std::unique_ptr<Scene> SceneManager::buildScene(const std::string& name, const std::shared_ptr<const JsonValue>& doc,
+                                                const std::string& file) {
   const nlohmann::json& j = doc->j;
   if (!j.is_object()) throw LoadError(file + ": a scene file must be a JSON object");
   if (j.contains("objects") && !j["objects"].is_array()) throw LoadError(file + ": \"objects\" must be an array");
@@ -150,10 +150,18 @@ Scene& SceneManager::buildScene(const std::string& name, const std::shared_ptr<c
     if (j.contains("objects"))
       for (auto& node : j["objects"]) builder.build(node, nullptr, scene.get());
     builder.resolve();
+  } catch (const nlohmann::json::exception& e) {
+    // A reader that went to the document directly: still the usual error naming the file.
+    builder.discard();
+    throw LoadError(file + ": " + clipQuote(e.what()));
   } catch (...) {
     builder.discard();
     throw;
   }
+  return scene;
+}
+
+Scene& SceneManager::wakeScene(std::unique_ptr<Scene> scene) {
   scene->handle_ = nextHandle_++;
   scene->loaded_ = true;
   Scene& ref = *scene;
@@ -161,7 +169,15 @@ Scene& SceneManager::buildScene(const std::string& name, const std::shared_ptr<c
   if (!active_) setActiveScene(ref);
   Scene* outer = adopting_;
   adopting_ = &ref;
-  Builder::activate(ref.roots_);
+  try {
+    Builder::activate(ref.roots_);
+  } catch (const LoadError& e) {
+    // A hook refused the scene (a context that did not start): the load fails and the scene goes.
+    adopting_ = outer;
+    std::string file = ref.file_;
+    destroyScene(ref);
+    throw LoadError(file + ": " + e.what());
+  }
   sceneLoaded.invoke(ref);
   adopting_ = outer;
   return ref;
@@ -313,16 +329,17 @@ void SceneManager::step(Pending& p) {
 Scene& SceneManager::loadSceneFromDoc(const std::string& name, const std::shared_ptr<const JsonValue>& doc,
                                       const std::string& file, LoadSceneMode mode) {
   if (mode == LoadSceneMode::Single) {
-    // Build first, so a bad file leaves the current scenes alone.
+    // Built asleep first, so a bad file leaves the current scenes alone; the old scenes' objects are
+    // all gone before the new scene wakes, so its awake and sceneLoaded never meet them.
     std::vector<Scene*> old = loadedScenes();
-    Scene& s = buildScene(name, doc, file);
-    // Marked first, so the active scene passes straight to the new one.
+    auto built = buildScene(name, doc, file);
     for (Scene* o : old) o->unloading_ = true;
     for (Scene* o : old) destroyScene(*o);
+    Scene& s = wakeScene(std::move(built));
     setActiveScene(s);
     return s;
   }
-  return buildScene(name, doc, file);
+  return wakeScene(buildScene(name, doc, file));
 }
 
 void SceneManager::endOfFrame() {

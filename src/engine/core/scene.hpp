@@ -94,7 +94,10 @@ class SceneManager {
                           const std::string& file, LoadSceneMode mode);
   AsyncOperationPtr queueRelease();
   friend class AssetStore;
-  Scene& buildScene(const std::string& name, const std::shared_ptr<const JsonValue>& doc, const std::string& file);
+  // Builds the scene's objects asleep, unlisted; wakeScene lists it and wakes it.
+  std::unique_ptr<Scene> buildScene(const std::string& name, const std::shared_ptr<const JsonValue>& doc,
+                                    const std::string& file);
+  Scene& wakeScene(std::unique_ptr<Scene> scene);
   void destroyScene(Scene& scene);
   void moveRoot(Object& object, Scene& scene);
   void forEachObject(const std::function<void(Object&)>& f, bool includeInactive) const;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <limits>
 
 namespace engine {
 
@@ -50,6 +52,19 @@ void Time::setTimeScale(float scale) {
   s.anchorFrame = s.frame;
   s.scale = scale;
 }
+double Time::elapsedSince(double start) { return state().scaled - start; }
+
+double Time::limitTolerance(double limit) {
+  const State& s = state();
+  double grid = s.step * std::min(1.0, static_cast<double>(s.scale));
+  double magnitude = std::max({1.0, std::abs(s.scaled), std::abs(s.unscaled), std::abs(limit)});
+  return 1e-6 * grid + 8.0 * std::numeric_limits<double>::epsilon() * magnitude;
+}
+
+bool Time::withinLimit(double span, double limit) { return span <= limit + limitTolerance(limit); }
+bool Time::reachedLimit(double span, double limit) { return span >= limit - limitTolerance(limit); }
+bool Time::elapsedWithin(double start, double limit) { return withinLimit(elapsedSince(start), limit); }
+
 int64_t Time::frameCount() { return state().frame; }
 bool Time::fixedStep() { return state().fixed; }
 double Time::step() { return state().step; }

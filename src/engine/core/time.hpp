@@ -18,6 +18,16 @@ class Time {
   static bool fixedStep();
   static double step();
 
+  // Spans of game time against a limit, the limit included. Times are frame x step in doubles, so a
+  // span of exactly 42 frames of 1/60 s reads 0.70000000000000007 for most start frames: these compare
+  // with a tolerance of a millionth of a (scaled) step plus the rounding of the times compared. That
+  // is far below one frame: a span of exactly the limit passes, one frame more never does.
+  static double elapsedSince(double start);               // time() - start
+  static bool withinLimit(double span, double limit);     // span <= limit
+  static bool reachedLimit(double span, double limit);    // span >= limit
+  static bool elapsedWithin(double start, double limit);  // withinLimit(elapsedSince(start), limit)
+  static double limitTolerance(double limit);
+
   struct State {
     bool fixed = true;
     double step = 1.0 / 60.0;

@@ -64,9 +64,10 @@ class TransformPool {
   std::vector<std::unique_ptr<Block>> blocks_;  // sorted by address
   size_t firstFree_ = 0;                         // no block before this one has a free slot
 };
+// Never destroyed: an engine held in a static may free its transforms after other statics are gone.
 TransformPool& pool() {
-  static TransformPool p;
-  return p;
+  static auto* p = new TransformPool;
+  return *p;
 }
 }  // namespace
 
@@ -89,7 +90,7 @@ void Transform::validateSlow() const {
   const uint64_t epoch = detail::transformEpoch;
   // Ancestors not yet validated in this epoch, nearest first; validated top-down without recursion so
   // that a deep chain cannot exhaust the stack. Main thread only, so one scratch list serves.
-  static std::vector<const Transform*> chain;
+  static auto& chain = *new std::vector<const Transform*>;  // never destroyed, like the pool
   chain.clear();
   for (const Transform* t = this; t && t->validatedEpoch_ != epoch; t = t->parent_) chain.push_back(t);
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
