@@ -348,12 +348,14 @@ void Animator::update(float dtf) {
 
 bool Animator::fireEvents(Playing& p, double from, double to, bool inclusiveFrom) {
   if (!playable(false) || p.state < 0) return true;
-  // A handler may swap the controller: the clip stays alive until this walk ends.
-  const std::shared_ptr<AnimationClip> clip = controller_->states[p.state].clip;
+  const AnimationClip* clip = controller_->states[p.state].clip.get();
   if (!clip || clip->events.empty() || to < from) return true;
   const uint64_t serial = serial_;
+  // A handler may swap the controller: the clip is held from the first event until this walk ends.
+  std::shared_ptr<AnimationClip> pinned;
   auto due = [&](double at) { return (at > from || (inclusiveFrom && at >= from)) && at <= to; };
   auto fire = [&](const ClipEvent& e, double at) {
+    if (!pinned) pinned = controller_->states[p.state].clip;
     send(e, *clip, p, at);
     return serial_ == serial && isActiveAndEnabled();
   };

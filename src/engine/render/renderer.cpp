@@ -65,8 +65,15 @@ void Renderer::render(int w, int h) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-  glClearColor(0.f, 0.f, 0.f, 1.f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  auto cameras = Camera::allByDepth();
+  warnWithoutCamera(active, cameras.empty());
+  // A first camera that clears everything itself spares a full clear (costly on a multisampled buffer).
+  const bool firstClears = !cameras.empty() && (cameras.front()->clearFlags == ClearFlags::SolidColor ||
+                                                cameras.front()->clearFlags == ClearFlags::Skybox);
+  if (!firstClears) {
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
 
   ViewSetup base;
   base.settings = settings;
@@ -77,8 +84,6 @@ void Renderer::render(int w, int h) {
     base.shadows = sun->shadows;
     base.shadowStrength = sun->shadowStrength;
   }
-  auto cameras = Camera::allByDepth();
-  warnWithoutCamera(active, cameras.empty());
   // The shadow map follows the main camera's view.
   Camera* mainCam = Camera::main();
   if (!mainCam && !cameras.empty()) mainCam = cameras.front();
