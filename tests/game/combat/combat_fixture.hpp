@@ -86,7 +86,7 @@ class CombatFixture : public ::testing::Test {
     s.unscaled = s.anchorScaled;
   }
 
-  void Load(const std::string& scene = "Level_01") {
+  void Load(const std::string& scene = "FightTest") {
     _engine->scenes().loadScene(scene);
     context = di::SceneContext::find("[GAME CONTEXT]");
     ASSERT_NE(context, nullptr);

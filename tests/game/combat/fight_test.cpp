@@ -1,4 +1,4 @@
-// Level_01 played through the touchpad: a timely player wins it, a player who never touches it loses.
+// The fight-rules scene (the first level as it was first built) played through the touchpad: a timely player wins it, a player who never touches it loses.
 #include <gtest/gtest.h>
 
 #include "game/combat/combat_fixture.hpp"
