@@ -92,4 +92,22 @@ TEST(Autoplay, TheDefaultBotIsPerfectAndWithoutJsonAPersonReadsTheResult) {
   EXPECT_EQ(r.out.find("(0 perfect)"), std::string::npos) << r.out;
 }
 
+// The game's main path: from the first level on, the perfect bot wins all seven, one after the other,
+// each level its own scene, and never takes a hit.
+TEST(Autoplay, ThePerfectBotWinsAllSevenLevels) {
+  Played r = play("--autoplay --bot perfect --levels 7 --report json --seed 5");
+  ASSERT_EQ(r.code, 0) << r.out;
+  const auto report = nlohmann::json::parse(r.last, nullptr, false);
+  ASSERT_TRUE(report.is_object()) << r.out;
+  const auto& levels = report["levels"];
+  ASSERT_EQ(levels.size(), 7u) << r.last;
+  for (size_t i = 0; i < levels.size(); ++i) {
+    SCOPED_TRACE(r.last);
+    EXPECT_EQ(levels[i]["scene"], "Level_0" + std::to_string(i + 1));
+    EXPECT_EQ(levels[i]["result"], "won");
+    EXPECT_EQ(levels[i]["hits_taken"], 0);
+    EXPECT_EQ(levels[i]["perfect_parries"], levels[i]["parries"]);
+  }
+}
+
 }  // namespace
