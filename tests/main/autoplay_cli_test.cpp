@@ -17,6 +17,7 @@ struct Played {
   int code = -1;
   std::string out;   // standard output only
   std::string last;  // its last line
+  std::string err;   // standard error
 };
 
 Played play(const std::string& args) {
@@ -36,6 +37,8 @@ Played play(const std::string& args) {
   std::istringstream lines(r.out);
   for (std::string line; std::getline(lines, line);)
     if (!line.empty()) r.last = line;
+  std::ifstream err(dir / "err");
+  r.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
   std::filesystem::remove_all(dir);
   return r;
 }
@@ -101,6 +104,7 @@ TEST(Autoplay, ThePerfectBotWinsAllSevenLevels) {
   ASSERT_TRUE(report.is_object()) << r.out;
   const auto& levels = report["levels"];
   ASSERT_EQ(levels.size(), 7u) << r.last;
+  EXPECT_EQ(r.err.find("error: "), std::string::npos) << r.err;
   for (size_t i = 0; i < levels.size(); ++i) {
     SCOPED_TRACE(r.last);
     EXPECT_EQ(levels[i]["scene"], "Level_0" + std::to_string(i + 1));
