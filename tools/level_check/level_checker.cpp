@@ -41,6 +41,7 @@ constexpr float ROUTE_STEP = 0.1f;       // route samples for the trigger and en
 constexpr float FINISH_RADIUS = 1.5f;    // the level is complete this close to "PlayerFinish"
 constexpr float ARRIVAL_SLACK = 0.5f;    // an enemy's path may end this short of the knight
 constexpr int ATTACK_VALUES = 4;         // the enemies pick an attack value in [0, 4)
+constexpr int MAX_NESTING = 256;         // as the engine's asset store
 const engine::Vec3 CONFETTI_AT{0.f, 1.f, 0.f};
 
 std::string Fixed(double v) {
@@ -84,9 +85,15 @@ class RefScanner {
     return fs::path(path).has_extension() ? path : path + ".json";
   }
 
-  void Walk(const nlohmann::json& j, std::string owner) {
+  void Walk(const nlohmann::json& j, std::string owner, int nesting = 0) {
+    // The engine refuses files nested deeper than this; the walk stops there rather than overflow.
+    if (nesting > MAX_NESTING) {
+      if (!_tooDeep) _faults.push_back({_level, owner, "unreadable file", "nested deeper than the engine reads"});
+      _tooDeep = true;
+      return;
+    }
     if (j.is_array()) {
-      for (const auto& e : j) Walk(e, owner);
+      for (const auto& e : j) Walk(e, owner, nesting + 1);
       return;
     }
     if (!j.is_object()) return;
@@ -109,7 +116,7 @@ class RefScanner {
         }
         continue;
       }
-      Walk(value, owner);
+      Walk(value, owner, nesting + 1);
     }
   }
 
@@ -118,6 +125,7 @@ class RefScanner {
   std::vector<Fault>& _faults;
   std::set<std::string> _seen;
   int _depth = 0;
+  bool _tooDeep = false;
 };
 
 // ------------------------------------------------------------------ the built scene

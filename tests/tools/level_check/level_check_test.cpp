@@ -74,6 +74,10 @@ TEST(LevelCheck, MissingOrBrokenSceneFileIsAFaultNotACrash) {
   ASSERT_FALSE(faults.empty());
   EXPECT_EQ(faults[0].Kind, "unreadable scene") << All(faults);
   EXPECT_NE(faults[0].Detail.find("NoSuchComponentType"), std::string::npos) << All(faults);
+  // 5000 arrays deep: refused as the engine would, without walking the checker off its stack.
+  faults = CheckLevel(BULWARK_TEST_ASSETS, "test/LevelCheckTooDeep");
+  ASSERT_EQ(faults.size(), 1u) << All(faults);
+  EXPECT_EQ(faults[0].Kind, "unreadable file");
 }
 
 }  // namespace

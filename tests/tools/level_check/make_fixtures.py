@@ -142,6 +142,8 @@ def swordsman(name, controller="anim/controllers/Swordsman", hold=0.2):
 
 if __name__ == "__main__":
     write("scenes/test/LevelCheckSound.json", SOUND)
+    with open(os.path.join(ROOT, "scenes", "test", "LevelCheckTooDeep.json"), "w") as f:
+        f.write('{"objects": ' + "[" * 5000 + "]" * 5000 + "}\n")
     for name, breaks in BROKEN.items():
         s = copy.deepcopy(SOUND)
         breaks(s)
