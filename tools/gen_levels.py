@@ -118,10 +118,10 @@ def link(name, kind, a, b):
                            {"type": "NavMeshLinkView", "duration": duration, "path": path}]}
 
 
-def level(spec):
-    """spec: the place (look and props) and its walk (segments, links, triggers)."""
+def level(lv):
+    """lv: the place (look and props) and its walk (segments, links, triggers)."""
     s = Scene()
-    segs = spec["segments"]  # [(z0, z1, y, width, material, edge)]
+    segs = lv["segments"]  # [(z0, z1, y, width, material, edge)]
     start_z = segs[0][0] + 2
     finish_y = segs[-1][2]
     objects = [
@@ -142,9 +142,9 @@ def level(spec):
              {"id": 11, "name": "PlayerFinish", "transform": {"position": [0, finish_y, -2]}},
              {"id": 12, "name": "CameraPreStart",
               "transform": {"position": [0, segs[0][2] + 6, start_z - 7], "euler": [30, 0, 0]}}]},
-        {"id": 3, "name": "Sun", "transform": {"euler": spec["sun"]},
-         "components": [{"type": "Light", "intensity": spec["light"], "color": spec["lightColor"],
-                         "shadowStrength": spec.get("shadow", 0.8)}]},
+        {"id": 3, "name": "Sun", "transform": {"euler": lv["sun"]},
+         "components": [{"type": "Light", "intensity": lv["light"], "color": lv["lightColor"],
+                         "shadowStrength": lv.get("shadow", 0.8)}]},
     ]
     ground = [floor("Floor_%02d" % (i + 1), z0, z1, y, w, m, e) for i, (z0, z1, y, w, m, e) in enumerate(segs)]
     objects.append({"id": 4, "name": "Ground", "children": ground})
@@ -154,17 +154,17 @@ def level(spec):
         kind = "jump" if b0 - a1 > 0.5 else ("drop" if yb < ya else "step")
         links.append(link("%s_%02d" % (kind.capitalize(), i + 1), kind, [0, ya, a1 - 0.5], [0, yb, b0 + 0.6]))
     objects.append({"id": 5, "name": "Links", "children": links})
-    objects.append({"id": 7, "name": "Props (%s)" % spec["place"], "children": spec["props"]})
+    objects.append({"id": 7, "name": "Props (%s)" % lv["place"], "children": lv["props"]})
 
     enemies, triggers, eid = [], [], 40
-    for t, (tz, group) in enumerate(spec["triggers"]):
+    for t, (tz, group) in enumerate(lv["triggers"]):
         seg = next(sg for sg in segs if sg[0] <= tz <= sg[1])
         # The knight stops 2.5 short of the trigger, on the trigger's own floor, clear of any landing.
-        assert tz - 2.5 >= seg[0] + 1.2 and tz - 2.5 >= start_z + 1, (spec["name"], tz, "stop off its floor")
+        assert tz - 2.5 >= seg[0] + 1.2 and tz - 2.5 >= start_z + 1, (lv["name"], tz, "stop off its floor")
         refs = []
         for k, rank in enumerate(group):
             ez = tz + 4.0 + 1.8 * k
-            assert seg[0] + 0.6 <= ez <= seg[1] - 0.6, (spec["name"], rank, ez, "enemy off its trigger's floor")
+            assert seg[0] + 0.6 <= ez <= seg[1] - 0.6, (lv["name"], rank, ez, "enemy off its trigger's floor")
             x = [0.9, -1.0, 0.2][k % 3]
             enemies.append({"id": eid, "name": "Enemy_%02d_%s" % (eid - 39, rank),
                             "template": "templates/enemies/" + rank,
@@ -178,12 +178,12 @@ def level(spec):
     objects.append({"id": 8, "name": "Triggers", "children": triggers})
     objects.append({"id": 90, "template": "ui/GameCanvas", "name": "GameCanvas"})
     objects.append({"id": 91, "template": "ui/EventSystem"})
-    fog = spec["fog"]
+    fog = lv["fog"]
     scene = {"settings": {"navigation": {"agentRadius": 0.4, "agentHeight": 2.0, "agentClimb": 0.4, "agentSlope": 45},
-                          "render": {"ambient": spec["ambient"], "fog": True, "fogColor": fog[0],
+                          "render": {"ambient": lv["ambient"], "fog": True, "fogColor": fog[0],
                                      "fogStart": fog[1], "fogEnd": fog[2]}},
              "objects": objects}
-    write("scenes/%s.json" % spec["name"], scene)
+    write("scenes/%s.json" % lv["name"], scene)
 
 
 # ---------------------------------------------------------------- props by place
@@ -357,5 +357,5 @@ LEVELS = [
 if __name__ == "__main__":
     materials()
     ranks()
-    for spec in LEVELS:
-        level(spec)
+    for lv in LEVELS:
+        level(lv)
