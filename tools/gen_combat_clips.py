@@ -57,6 +57,22 @@ ENEMIES = {
         "attacks": [(0.15, 0.25, 0.44, 0.56, 0.80), (0.12, 0.22, 0.42, 0.53, 0.75),
                     (0.18, 0.28, 0.46, 0.62, 0.85), (0.14, 0.24, 0.42, 0.55, 0.80)],
     },
+    # Thrusts: the spear is drawn back level with the shoulder, then driven straight ahead.
+    "Spearman": {
+        "weapon": "Model/Spear", "rest": {"x": -8.0, "pos": (0.38, 1.05, 0.12)},
+        "raised": {"x": 80.0, "pos": (0.36, 1.45, -0.45)}, "struck": {"x": 88.0, "pos": (0.3, 1.4, 0.6)},
+        "body": "Model/Torso", "body_y": 1.3, "legs": ("Model/Leg L", "Model/Leg R"), "stride": 0.7,
+        "attacks": [(0.14, 0.24, 0.44, 0.55, 0.80), (0.12, 0.22, 0.40, 0.52, 0.78),
+                    (0.16, 0.26, 0.47, 0.60, 0.85), (0.12, 0.20, 0.37, 0.48, 0.72)],
+    },
+}
+
+# Controllers that play only some of an enemy's attacks: every attack value still starts a swing,
+# value v plays attack subset[v % len(subset)]. Rookies keep to their longest holds.
+VARIANTS = {
+    "SwordsmanRookie": ("Swordsman", [0, 1]),
+    "BruteRookie": ("Brute", [0, 2]),
+    "SpearmanRookie": ("Spearman", [0, 2]),
 }
 
 
@@ -69,8 +85,10 @@ def weapon_curves(e, frames):
     return out
 
 
-def enemy(name, e):
+def enemy(name, e, controller=None, subset=(0, 1, 2, 3)):
+    """Writes the clips of `name` and a controller (`controller`, default the name) playing `subset`."""
     base = "clips/" + name.lower() + "/"
+    controller = controller or name
     states, transitions = [], []
 
     def state(sname, clip_name, speed_param=None):
@@ -109,8 +127,11 @@ def enemy(name, e):
         write(base + "Attack%d" % i, clip("%sAttack%d" % (name, i), length, False, curves,
                                           [(start, "SwingStart"), (hold, "SwingStartHold"),
                                            (end, "SwingEndHold"), (hit, "OnPlayerHit")]))
-        state("Attack%d" % i, "Attack%d" % i, "AttackSpeed")
-        any_to("Attack%d" % i, [("Stage", 2), ("AttackValue", i)], 0.05)
+        if i in subset:
+            state("Attack%d" % i, "Attack%d" % i, "AttackSpeed")
+    for v in range(4):
+        a = subset[v % len(subset)]
+        any_to("Attack%d" % a, [("Stage", 2), ("AttackValue", v)], 0.05)
     write(base + "Stagger", clip(name + "Stagger", 0.9, False, [
         curve(body, "localEulerAngles.x", [(0, 0), (0.15, -22), (0.7, -8), (0.9, 0)]),
         *weapon_curves(e, [(0, "rest"), (0.2, "raised"), (0.9, "rest")]),
@@ -129,7 +150,7 @@ def enemy(name, e):
     ]))
     state("Death", "Death")
     any_to("Death", [("Stage", 5)], 0.05)
-    write("controllers/" + name, {
+    write("controllers/" + controller, {
         "type": "AnimatorController",
         "parameters": params([("Stage", "int", 0), ("AttackValue", "int", 0), ("IdleValue", "int", 0),
                               ("AttackSpeed", "float", 1.0)]),
@@ -173,4 +194,6 @@ def knight():
 if __name__ == "__main__":
     for n, e in ENEMIES.items():
         enemy(n, e)
+    for n, (kind, subset) in VARIANTS.items():
+        enemy(kind, ENEMIES[kind], n, subset)
     knight()

@@ -24,7 +24,8 @@ foreach(f bin/bulwark share/bulwark/assets/scenes/Sandbox.json share/application
   endif()
 endforeach()
 # Test fixtures are not shipped.
-foreach(f scenes/DiTest.json scenes/NavTest.json scenes/NavTestEmpty.json scenes/NavTestExtra.json ui/test)
+foreach(f scenes/DiTest.json scenes/NavTest.json scenes/NavTestEmpty.json scenes/NavTestExtra.json scenes/FightTest.json
+          scenes/test templates/test ui/test)
   if(EXISTS "${prefix}/share/bulwark/assets/${f}")
     message(FATAL_ERROR "test fixture installed: ${f}")
   endif()

@@ -86,7 +86,7 @@ class CombatFixture : public ::testing::Test {
     s.unscaled = s.anchorScaled;
   }
 
-  void Load(const std::string& scene = "Level_01") {
+  void Load(const std::string& scene = "FightTest") {
     _engine->scenes().loadScene(scene);
     context = di::SceneContext::find("[GAME CONTEXT]");
     ASSERT_NE(context, nullptr);
@@ -114,6 +114,35 @@ class CombatFixture : public ::testing::Test {
   void RunToFirstFight() {
     ASSERT_TRUE(RunUntil([&] { return !Current().isNull() && CurrentState() == ENpcState::Move; }, 60 * 10));
   }
+  // A player who raises the shield as the blow comes, lets go once the enemy staggers and strikes
+  // back at once. Returns the frames played.
+  int PlayTimely(int limit) {
+    bool down = false;
+    for (int i = 0; i < limit; ++i) {
+      Frames(1);
+      const EGameStage stage = Stage();
+      if (stage == EGameStage::Complete || stage == EGameStage::Lose) return i + 1;
+      const ELevelState level = Level();
+      const bool fighting = !Current().isNull();
+      const ENpcState npc = fighting ? CurrentState() : ENpcState::Idle;
+      if (!down && (level == ELevelState::PreBlock || level == ELevelState::WaitingForAttack) &&
+          npc == ENpcState::Attack) {
+        Press();
+        down = true;
+      } else if (down && level == ELevelState::Block && npc == ENpcState::Stagger) {
+        Release();
+        down = false;
+      } else if (!down && level == ELevelState::BeforeContrAttack) {
+        Press();
+        down = true;
+      } else if (down && level != ELevelState::Block) {
+        Release();
+        down = false;
+      }
+    }
+    return limit;
+  }
+
   // The enemy whose scene object has this name.
   entities::Entity Enemy(const std::string& name) {
     auto f = world->filter<entities::Inc<NpcComponent, LinkComponent>>();

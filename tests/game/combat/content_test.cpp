@@ -22,7 +22,7 @@ using engine::anim::AnimatorController;
 constexpr double PERFECT_WINDOW = 0.7;
 constexpr double CLEARLY_LONGER = 0.15;  // the hold outlasts the window by at least this
 constexpr double STRIKE_MIN = 0.1, STRIKE_MAX = 0.25;
-const char* const ENEMIES[] = {"templates/enemies/Brute", "templates/enemies/Swordsman"};
+const char* const ENEMIES[] = {"templates/enemies/Brute", "templates/enemies/Swordsman", "templates/enemies/Spearman"};
 
 class ContentTest : public CombatFixture {};
 
@@ -107,7 +107,7 @@ TEST_F(ContentTest, AttackClipsAreFairAtEachEnemysHoldSpeed) {
   }
 }
 
-// Level_01: its enemies stand at distinct distances from their trigger, and the finish is on the
+// The fight-rules scene: its enemies stand at distinct distances from their trigger, and the finish is on the
 // origin's side of the level.
 TEST_F(ContentTest, LevelOneHasItsFightsAndPoints) {
   Load();

@@ -1,4 +1,4 @@
-// One exchange with the first enemy of Level_01, scripted in frames around the frame in which its
+// One exchange with the first enemy of the fight-rules scene, scripted in frames around the frame in which its
 // first blow is judged, and the perfect-parry window in frames, early in a run and hours into one.
 #include <gtest/gtest.h>
 

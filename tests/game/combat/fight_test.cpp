@@ -1,4 +1,4 @@
-// Level_01 played through the touchpad: a timely player wins it, a player who never touches it loses.
+// The fight-rules scene (the first level as it was first built) played through the touchpad: a timely player wins it, a player who never touches it loses.
 #include <gtest/gtest.h>
 
 #include "game/combat/combat_fixture.hpp"
@@ -6,37 +6,7 @@
 namespace combat_test {
 namespace {
 
-class FightTest : public CombatFixture {
- protected:
-  // A player who raises the shield as the blow comes, lets go once the enemy staggers and strikes
-  // back at once. Returns the frames played.
-  int PlayTimely(int limit) {
-    bool down = false;
-    for (int i = 0; i < limit; ++i) {
-      Frames(1);
-      const EGameStage stage = Stage();
-      if (stage == EGameStage::Complete || stage == EGameStage::Lose) return i + 1;
-      const ELevelState level = Level();
-      const bool fighting = !Current().isNull();
-      const ENpcState npc = fighting ? CurrentState() : ENpcState::Idle;
-      if (!down && (level == ELevelState::PreBlock || level == ELevelState::WaitingForAttack) &&
-          npc == ENpcState::Attack) {
-        Press();
-        down = true;
-      } else if (down && level == ELevelState::Block && npc == ENpcState::Stagger) {
-        Release();
-        down = false;
-      } else if (!down && level == ELevelState::BeforeContrAttack) {
-        Press();
-        down = true;
-      } else if (down && level != ELevelState::Block) {
-        Release();
-        down = false;
-      }
-    }
-    return limit;
-  }
-};
+using FightTest = CombatFixture;
 
 TEST_F(FightTest, TimelyPlayerWinsTheLevel) {
   Load();
