@@ -8,6 +8,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/field_reader.hpp"
 #include "engine/core/object_store.hpp"
+#include "di/scene_context.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/desktop.hpp"
@@ -29,13 +30,23 @@ engine::EngineConfig configFrom(const Options& o, bool fixedStep) {
   return c;
 }
 
+// A level scene asked for by name starts its game context, as the scene loading chain will.
+void runLevelContext() {
+  di::SceneContext* game = di::SceneContext::find("[GAME CONTEXT]");
+  if (game && !game->running()) game->run();
+}
+
 // Loads the start (or asked) scene; false with the error printed.
 bool loadStartScene(engine::Engine& eng, const std::string& name) {
   try {
     eng.scenes().loadScene(name);
+    runLevelContext();
     return true;
   } catch (const engine::LoadError& e) {
     std::fprintf(stderr, "error: can't load scene '%s': %s\n", name.c_str(), e.what());
+    return false;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: can't start scene '%s': %s\n", name.c_str(), e.what());
     return false;
   }
 }

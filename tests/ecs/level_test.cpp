@@ -8,6 +8,7 @@
 #include "ecs/views/distance_trigger_view.hpp"
 #include "ecs/views/nav_mesh_link_view.hpp"
 #include "ecs/views/particle_view.hpp"
+#include "game/combat/npc/npc_view.hpp"
 
 namespace ecs_test {
 namespace {
@@ -17,7 +18,7 @@ using ecs::utils::GameExtensions;
 using ecs::utils::Uid;
 
 // Enemy views come with the enemies' behaviour; the factory finds them by their registered name.
-class TestNpcView : public ecs::views::LinkableView {};
+using ecs::views::NpcView;
 
 class LevelTest : public LevelFixture {};
 
@@ -94,14 +95,12 @@ TEST_F(LevelTest, FirstRunSpawnsAndLinksTheCameraAndTheKnight) {
 }
 
 TEST_F(LevelTest, EnemyViewsGetEntitiesInactiveOnesIncluded) {
-  auto& reg = engine::ComponentRegistry::instance();
-  if (!reg.find(GameExtensions::NPC_VIEW_TYPE))
-    reg.add<TestNpcView, ecs::views::LinkableView>(GameExtensions::NPC_VIEW_TYPE);
+  ASSERT_NE(engine::ComponentRegistry::instance().find(GameExtensions::NPC_VIEW_TYPE), nullptr);
   eng().scenes().createScene("Npcs");
   auto* a = engine::Object::create("A");
-  a->addComponent<TestNpcView>();
+  a->addComponent<NpcView>();
   auto* b = engine::Object::create("B");
-  b->addComponent<TestNpcView>();
+  b->addComponent<NpcView>();
   b->setActive(false);
   engine::Object::create("NotAnEnemy")->addComponent<ecs::views::LinkableView>();
   entities::World w;
@@ -113,7 +112,7 @@ TEST_F(LevelTest, EnemyViewsGetEntitiesInactiveOnesIncluded) {
     EXPECT_EQ(npcs.get<NpcComponent>(i).State, ENpcState::Idle);
     EXPECT_TRUE(e.has<HpComponent>());
     EXPECT_EQ(e.get<UIdComponent>().Value, Uid(static_cast<int>(i)));
-    EXPECT_EQ(EcsExtensions::GetView<TestNpcView>(e)->Entity, e);
+    EXPECT_EQ(EcsExtensions::GetView<NpcView>(e)->Entity, e);
   }
 }
 

@@ -264,6 +264,21 @@ int refId(const FieldReader& r, const json& j, std::string_view key) {
   if (j.is_object() && j.contains("ref") && j["ref"].is_number_integer()) return j["ref"].get<int>();
   r.fail(key, "expected a reference {\"ref\": id}");
 }
+
+// {"ref": id, "path": "a/b"} names a child below the object with that id, such as a part of a
+// template instance, whose own objects have no ids in this file.
+std::string refPath(const FieldReader& r, const json& j, std::string_view key) {
+  if (!j.is_object() || !j.contains("path")) return {};
+  if (!j["path"].is_string() || j["path"].get<std::string>().empty()) r.fail(key, "expected a child path text");
+  return j["path"].get<std::string>();
+}
+
+Object* descend(Object* o, const std::string& path, const std::string& at) {
+  if (path.empty()) return o;
+  Transform* t = o->transform().find(path);
+  if (!t) throw LoadError(at + ": object '" + o->name() + "' has no child '" + path + "'");
+  return &t->object();
+}
 }  // namespace
 
 namespace {
@@ -273,10 +288,11 @@ void queueObjectRef(const FieldReader& r, LoadContext* ctx, const json& j, std::
   int id = refId(r, j, key);
   if (!ctx) r.fail(key, "references need a file context");
   std::string at = r.where(key);
-  ctx->fixups.push_back([ctx, id, at, assign = std::move(assign)] {
+  std::string path = refPath(r, j, key);
+  ctx->fixups.push_back([ctx, id, at, path, assign = std::move(assign)] {
     auto it = ctx->ids.find(id);
     if (it == ctx->ids.end()) throw LoadError(at + ": no object with id " + std::to_string(id));
-    assign(it->second);
+    assign(descend(it->second, path, at));
   });
 }
 }  // namespace
@@ -312,21 +328,23 @@ void queueComponentRef(const FieldReader& r, LoadContext* ctx, const json& j, st
                          : std::string();
   std::string at = r.where(key);
   if (!ctx) r.fail(key, "references need a file context");
-  ctx->fixups.push_back([ctx, id, type, at, assign, fromObject] {
-    if (auto c = ctx->componentIds.find(id); c != ctx->componentIds.end()) {
+  std::string path = refPath(r, j, key);
+  ctx->fixups.push_back([ctx, id, type, at, path, assign, fromObject] {
+    if (auto c = ctx->componentIds.find(id); path.empty() && c != ctx->componentIds.end()) {
       if (!assign(c->second)) throw LoadError(at + ": component " + std::to_string(id) + " is of another type");
       return;
     }
     auto it = ctx->ids.find(id);
     if (it == ctx->ids.end()) throw LoadError(at + ": no object with id " + std::to_string(id));
+    Object* target = descend(it->second, path, at);
     if (!type.empty()) {
       const auto* entry = ComponentRegistry::instance().find(type);
       if (!entry) throw LoadError(at + ": unknown component type '" + clipQuote(type) + "'");
-      for (auto& comp : it->second->components())
+      for (auto& comp : target->components())
         if (entry->isInstance(*comp) && assign(comp.get())) return;
       throw LoadError(at + ": object " + std::to_string(id) + " has no component '" + clipQuote(type) + "'");
     }
-    if (!fromObject(it->second))
+    if (!fromObject(target))
       throw LoadError(at + ": object " + std::to_string(id) + " has no component of the expected type");
   });
 }

@@ -2,8 +2,9 @@
 
 namespace game::combat {
 
-// Registers the signal installer by name and puts the combat systems in their rows of the system
-// table (idempotent).
+// The combat's views and scene components, the signal installer and the level's installers by name,
+// the tuning asset, and the combat systems in their rows of the system table; call it with the
+// entity world's own registration, before loading level scenes. Idempotent.
 void registerCombatTypes();
 
 }  // namespace game::combat

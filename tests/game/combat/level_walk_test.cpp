@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "di/signal_bus.hpp"
+#include "ecs/core/system_table.hpp"
 #include "ecs/level_fixture.hpp"
 #include "ecs/utils/ecs_extensions.hpp"
 #include "ecs/utils/screen_variables.hpp"
@@ -15,6 +16,7 @@
 #include "engine/core/transform.hpp"
 #include "engine/nav/nav_agent.hpp"
 #include "game/combat/fighters.hpp"
+#include "game/combat/register_combat_types.hpp"
 #include "game/combat/signals/game_signals.hpp"
 
 namespace combat_test {
@@ -33,7 +35,10 @@ class WalkingKnightView : public TestFighterView, public ecs::views::IHasNavMesh
 class LevelWalkTest : public ecs_test::LevelFixture {};
 
 TEST_F(LevelWalkTest, KnightWalksStopsCrossesAndFightersDieOnce) {
+  // The rules without the level's combat referee, which would take the stop requests counted here.
+  ecs::core::SystemTable::Set(ecs::core::ESystemRow::LevelStateSystem, {});
   loadLevel();
+  game::combat::registerCombatTypes();
   eng().runFrames(1);
   engine::LogCapture log;
   EcsExtensions::SetStage(*world, EGameStage::Play);

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "ecs/core/system_table.hpp"
 #include "ecs/level_fixture.hpp"
 #include "ecs/utils/ecs_extensions.hpp"
 #include "ecs/views/distance_trigger_view.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/transform.hpp"
+#include "game/combat/register_combat_types.hpp"
 
 namespace level_test {
 namespace {
@@ -25,7 +27,10 @@ class TriggersFixture : public ecs_test::LevelFixture {
   // The level with its knight spawned, and its enemy views linked to entities the way the enemy
   // factory does (in reverse scene order, so that activation order can only come from the list).
   void build(const std::vector<std::string>& unlinked = {}) {
+    // Without the level's combat referee, which would take the stop requests these tests count.
+    ecs::core::SystemTable::Set(ecs::core::ESystemRow::LevelStateSystem, {});
     loadLevel();
+    game::combat::registerCombatTypes();
     eng().runFrames(1);
     knight = first<PlayerComponent>();
     knightView = EcsExtensions::GetView<LinkableView>(knight);

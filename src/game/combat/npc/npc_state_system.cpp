@@ -1,0 +1,148 @@
+#include "game/combat/npc/npc_state_system.hpp"
+
+#include <string>
+
+#include "ecs/utils/ecs_extensions.hpp"
+#include "ecs/utils/game_extensions.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/random.hpp"
+#include "engine/core/transform.hpp"
+#include "engine/nav/nav_agent.hpp"
+#include "game/combat/npc/npc_rest.hpp"
+#include "game/combat/npc/npc_view.hpp"
+#include "game/combat/player/player_view.hpp"
+#include "game/combat/signals/game_signals.hpp"
+#include "tween/transform_tweens.hpp"
+
+namespace ecs::game::systems::combat {
+
+using namespace components;
+using ::game::combat::npc::StillIn;
+
+void NpcStateSystem::InjectFilters(entities::World& world) {
+  _player = world.filter<entities::Inc<PlayerComponent, LinkComponent>>();
+  _levelState = world.filter<entities::Inc<LevelStateComponent>, entities::Exc<PlayerComponent>>();
+}
+
+void NpcStateSystem::Execute(entities::Entity entity) {
+  _playerView = nullptr;
+  for (size_t i = 0, n = _player.count(); i < n; ++i) _playerView = _playerCaster(_player.get<LinkComponent>(i).View);
+  _levelEntity = _levelState.empty() ? entities::Entity{} : _levelState.entity(_levelState.count() - 1);
+
+  const ENpcState requested = entity.get<EventChangeNpcStateComponent>().State;
+  NpcComponent& npc = entity.get<NpcComponent>();
+  // A dead enemy stays dead: late clip events, delays and a second death change nothing.
+  if (npc.State == ENpcState::Death) return;
+  npc.State = requested;
+
+  // Each request drives its own enemy's view, so a view destroyed meanwhile is never touched.
+  views::NpcView* view = entity.has<LinkComponent>() ? _npcCaster(entity.get<LinkComponent>().View) : nullptr;
+  if (!view) {
+    engine::log::warning("[NpcStateSystem] Enemy state " + std::to_string(static_cast<int>(requested)) +
+                         " for an enemy without a view; only the state is kept");
+    return;
+  }
+  Enter(entity, requested, view);
+}
+
+void NpcStateSystem::SetStage(views::NpcView* view, int stage) {
+  if (auto* animator = view->GetAnimator()) animator->setInteger(STAGE, stage);
+}
+
+ELevelState NpcStateSystem::StoredLevelState() const {
+  return _levelEntity.isAlive() ? _levelEntity.get<LevelStateComponent>().State : ELevelState::Start;
+}
+
+void NpcStateSystem::RequestLevel(ELevelState state) {
+  auto lock = _levelState.lock();
+  for (size_t i = 0, n = _levelState.count(); i < n; ++i) _levelState.entity(i).get<EventChangeLevelStateComponent>().State = state;
+}
+
+void NpcStateSystem::Enter(entities::Entity entity, ENpcState state, views::NpcView* view) {
+  entities::World& w = world();
+  engine::anim::Animator* animator = view->GetAnimator();
+  switch (state) {
+    case ENpcState::Idle:
+      SetStage(view, STAGE_NEUTRAL);
+      break;
+    case ENpcState::Move:
+      RequestLevel(ELevelState::PreBlock);
+      _npcView = view;
+      if (_playerView && view->GetAgent()) {
+        view->GetAgent()->setIsStopped(false);
+        view->GetAgent()->setDestination(_playerView->Transform().position());
+      }
+      SetStage(view, STAGE_WALK);
+      break;
+    case ENpcState::PrepareToAttack:
+      SetStage(view, STAGE_ATTACK);
+      if (animator) animator->setInteger(ATTACK_VALUE, engine::Random::range(0, ATTACK_VARIANTS));
+      if (_signalBus) _signalBus->fire(runtime::signals::SignalBeforeAttack{true});
+      break;
+    case ENpcState::Swing:
+      if (view->AttackParticle())
+        utils::GameExtensions::CreateParticle(w, "ContrAttackParticle", view->AttackParticle()->position(),
+                                              engine::Quat(1.f, 0.f, 0.f, 0.f), 2.f);
+      if (animator) animator->setFloat(ATTACK_SPEED, view->SwingHoldSpeed());
+      break;
+    case ENpcState::Attack:
+      if (animator) animator->setFloat(ATTACK_SPEED, 1.f);
+      break;
+    case ENpcState::AttackConsequence: {
+      SetStage(view, STAGE_NEUTRAL);
+      RequestLevel(StoredLevelState() == ELevelState::Block ? ELevelState::ParryWindow : ELevelState::TakeDamage);
+      tween::delay(view->Transform(), CONSEQUENCE_WAIT).onComplete([entity] {
+        if (StillIn(entity, ENpcState::AttackConsequence))
+          entity.get<EventChangeNpcStateComponent>().State = ENpcState::PrepareToAttack;
+      });
+      break;
+    }
+    case ENpcState::AfterAttack: {
+      SetStage(view, STAGE_NEUTRAL);
+      const entities::Entity level = _levelEntity;
+      tween::delay(view->Transform(), view->AttackCoolDown()).onComplete([entity, level] {
+        // A rest cut short (the enemy attacks again, was hit or died) asks nothing more.
+        if (!StillIn(entity, ENpcState::AfterAttack) || !level.isAlive()) return;
+        const bool blocking = level.get<LevelStateComponent>().State == ELevelState::Block;
+        level.get<EventChangeLevelStateComponent>().State = blocking ? ELevelState::Block : ELevelState::WaitingForAttack;
+      });
+      break;
+    }
+    case ENpcState::Stagger:
+      SetStage(view, STAGE_STAGGER);
+      _isPerfectParry = _playerView && _playerView->IsPerfectParry;
+      _parryDmgMult = _isPerfectParry ? 3 : 1;
+      if (view->AttackParticle())
+        utils::GameExtensions::CreateParticle(w, "StaggerParticle", view->AttackParticle()->position(),
+                                              engine::Quat(1.f, 0.f, 0.f, 0.f), 5.f);
+      if (_signalBus) _signalBus->fire(runtime::signals::SignalAfterAttack{true});
+      break;
+    case ENpcState::TakeDamage:
+      SetStage(view, STAGE_HURT);
+      RequestLevel(ELevelState::AfterContrAttack);
+      entity.get<EventTakeDamageComponent>().Value = _parryDmgMult;
+      if (_isPerfectParry && _signalBus) _signalBus->fire(runtime::signals::SignalCriticalDmg{});
+      if (view->BloodParticle())
+        utils::GameExtensions::CreateParticle(w, "BloodSquirt", view->BloodParticle()->position(),
+                                              view->BloodParticle()->rotation(), 3.f);
+      break;
+    case ENpcState::Death: {
+      SetStage(view, STAGE_DEATH);
+      entity.del<CurrentNpcComponent>();
+      view->SetTrail(false);
+      // The body sinks by its tween, not where the agent would hold it.
+      if (view->GetAgent()) view->GetAgent()->setEnabled(false);
+      const entities::Entity level = _levelEntity;
+      tween::worldMove(view->Transform(), engine::Vec3(0.f, -DEATH_SINK_DEPTH, 0.f), DEATH_SINK_TIME)
+          .setRelative(true)
+          .setDelay(DEATH_SINK_DELAY)
+          .onComplete([entity, level] {
+            if (entity.isAlive()) entity.get<IsDestroyedComponent>();
+            if (level.isAlive()) level.get<EventChangeLevelStateComponent>().State = ELevelState::PreBlock;
+          });
+      break;
+    }
+  }
+}
+
+}  // namespace ecs::game::systems::combat

@@ -1,0 +1,67 @@
+#pragma once
+// Enters each requested enemy state: animation parameters, effects, delays and the requests to the
+// level's combat state that follow from it.
+#include <memory>
+
+#include "di/inject.hpp"
+#include "di/signal_bus.hpp"
+#include "ecs/core/reactive_system.hpp"
+#include "ecs/game/components/components.hpp"
+#include "ecs/views/view_caster.hpp"
+#include "engine/anim/animator.hpp"
+
+
+namespace ecs::views {
+class PlayerView;
+class NpcView;
+}  // namespace ecs::views
+
+namespace ecs::game::systems::combat {
+
+class NpcStateSystem : public core::ReactiveSystem<components::EventChangeNpcStateComponent> {
+ public:
+  using Inject = di::Inject<di::Opt<di::SignalBus>>;
+  using Interfaces = di::Interfaces<core::IEcsUpdateSystem, entities::IRunSystem, entities::ISystem>;
+
+  static constexpr int STAGE = engine::anim::Animator::stringToHash("Stage");
+  static constexpr int ATTACK_VALUE = engine::anim::Animator::stringToHash("AttackValue");
+  static constexpr int ATTACK_SPEED = engine::anim::Animator::stringToHash("AttackSpeed");
+
+  // "Stage" values of the enemies' animators.
+  static constexpr int STAGE_NEUTRAL = 0, STAGE_WALK = 1, STAGE_ATTACK = 2, STAGE_STAGGER = 3, STAGE_HURT = 4,
+                       STAGE_DEATH = 5;
+  static constexpr int ATTACK_VARIANTS = 4;
+  static constexpr float CONSEQUENCE_WAIT = 0.4f;
+  static constexpr float DEATH_SINK_DELAY = 1.3f;
+  static constexpr float DEATH_SINK_TIME = 0.7f;
+  static constexpr float DEATH_SINK_DEPTH = 1.f;
+
+  explicit NpcStateSystem(std::shared_ptr<di::SignalBus> signalBus) : _signalBus(std::move(signalBus)) {}
+
+  void Execute(entities::Entity entity) override;
+
+  int ParryDmgMult() const { return _parryDmgMult; }
+
+ protected:
+  void InjectFilters(entities::World& world) override;
+
+ private:
+  void Enter(entities::Entity entity, components::ENpcState state, views::NpcView* view);
+  void SetStage(views::NpcView* view, int stage);
+  void RequestLevel(components::ELevelState state);
+  components::ELevelState StoredLevelState() const;
+
+  std::shared_ptr<di::SignalBus> _signalBus;
+  entities::Filter<entities::Inc<components::PlayerComponent, components::LinkComponent>> _player;
+  entities::Filter<entities::Inc<components::LevelStateComponent>, entities::Exc<components::PlayerComponent>>
+      _levelState;
+  entities::Entity _levelEntity;
+  views::PlayerView* _playerView = nullptr;
+  views::NpcView* _npcView = nullptr;
+  views::ViewCaster<views::NpcView> _npcCaster;
+  views::ViewCaster<views::PlayerView> _playerCaster;
+  bool _isPerfectParry = false;
+  int32_t _parryDmgMult = 3;
+};
+
+}  // namespace ecs::game::systems::combat
