@@ -40,6 +40,7 @@ void registerGameTypes() {
   game::combat::registerCombatTypes();
   game::level::registerLevelTypes();
   game::scene_loading::registerSceneFlowTypes();
+  game::combat::registerInterimLevelStart();  // last: a real level start, once registered, wins
 }
 
 }  // namespace bulwark

@@ -29,7 +29,6 @@
 #include "game/combat/npc/npc_actions_system.hpp"
 #include "game/combat/npc/npc_state_system.hpp"
 #include "game/combat/player/player_actions_system.hpp"
-#include "game/combat/run/level_start_step.hpp"
 #include "game/combat/systems/damage_register_system.hpp"
 #include "game/combat/systems/death_system.hpp"
 #include "game/level/links/nav_mesh_link_lerp_system.hpp"
@@ -415,29 +414,38 @@ TEST_F(GameGroupTest, InstallerBindsTheLandedSystemsInTableOrder) {
   namespace links = ecs::game::systems::links;
   namespace triggers = ecs::game::systems::triggers;
   namespace combat = ecs::game::systems::combat;
-  EXPECT_EQ(positionsOf<combat::LevelStartStep>(group), std::vector<size_t>{6});
-  EXPECT_EQ(positionsOf<links::TransformTranslateSystem>(group), std::vector<size_t>{7});
-  EXPECT_EQ(positionsOf<combat::PlayerInputSystem>(group), std::vector<size_t>{8});
-  EXPECT_EQ(positionsOf<links::NavMeshLinkListener>(group), std::vector<size_t>{9});
-  EXPECT_EQ(positionsOf<links::NavMeshLinkLerpSystem>(group), std::vector<size_t>{10});
-  EXPECT_EQ(positionsOf<triggers::TriggersDistanceSystem>(group), std::vector<size_t>{11});
-  EXPECT_EQ(positionsOf<triggers::TriggerActivateSystem>(group), std::vector<size_t>{12});
-  EXPECT_EQ(positionsOf<combat::NpcStateSystem>(group), std::vector<size_t>{13});
-  EXPECT_EQ(positionsOf<combat::NpcActionsSystem>(group), std::vector<size_t>{14});
-  EXPECT_EQ(positionsOf<combat::PlayerActionsSystem>(group), std::vector<size_t>{15});
-  EXPECT_EQ(positionsOf<combat::LevelStateSystem>(group), std::vector<size_t>{16});
-  EXPECT_EQ(positionsOf<combat::DamageRegisterSystem>(group), std::vector<size_t>{17});
-  EXPECT_EQ(positionsOf<combat::DeathSystem>(group), std::vector<size_t>{18});
-  EXPECT_EQ(positionsOf<combat::PlayerInputCleanUpSystem>(group), std::vector<size_t>{19});
-  EXPECT_EQ(positionsOf<gc::DelayCleanUpSystem>(group), std::vector<size_t>{20});
-  EXPECT_EQ(positionsOf<gc::GamePauseSystem>(group), std::vector<size_t>{21});
-  EXPECT_EQ(positionsOf<gc::GameStageSystem>(group), std::vector<size_t>{22});
-  EXPECT_EQ(positionsOf<gc::CleanUpSystem>(group), std::vector<size_t>{23});
-  EXPECT_EQ(positionsOf<entities::OneFrameSystem<TimerTickEventComponent>>(group), std::vector<size_t>{24});
-  EXPECT_EQ(positionsOf<entities::OneFrameSystem<PointerUpComponent>>(group), std::vector<size_t>{25});
-  EXPECT_EQ(positionsOf<entities::OneFrameSystem<PointerDragComponent>>(group), std::vector<size_t>{26});
-  EXPECT_EQ(positionsOf<entities::OneFrameSystem<PointerDownComponent>>(group), std::vector<size_t>{27});
-  EXPECT_EQ(group.size(), 28u);
+  EXPECT_EQ(positionsOf<links::TransformTranslateSystem>(group), std::vector<size_t>{6});
+  EXPECT_EQ(positionsOf<combat::PlayerInputSystem>(group), std::vector<size_t>{7});
+  EXPECT_EQ(positionsOf<links::NavMeshLinkListener>(group), std::vector<size_t>{8});
+  EXPECT_EQ(positionsOf<links::NavMeshLinkLerpSystem>(group), std::vector<size_t>{9});
+  EXPECT_EQ(positionsOf<triggers::TriggersDistanceSystem>(group), std::vector<size_t>{10});
+  EXPECT_EQ(positionsOf<triggers::TriggerActivateSystem>(group), std::vector<size_t>{11});
+  EXPECT_EQ(positionsOf<combat::NpcStateSystem>(group), std::vector<size_t>{12});
+  EXPECT_EQ(positionsOf<combat::NpcActionsSystem>(group), std::vector<size_t>{13});
+  EXPECT_EQ(positionsOf<combat::PlayerActionsSystem>(group), std::vector<size_t>{14});
+  EXPECT_EQ(positionsOf<combat::LevelStateSystem>(group), std::vector<size_t>{15});
+  EXPECT_EQ(positionsOf<combat::DamageRegisterSystem>(group), std::vector<size_t>{16});
+  EXPECT_EQ(positionsOf<combat::DeathSystem>(group), std::vector<size_t>{17});
+  EXPECT_EQ(positionsOf<combat::PlayerInputCleanUpSystem>(group), std::vector<size_t>{18});
+  EXPECT_EQ(positionsOf<gc::DelayCleanUpSystem>(group), std::vector<size_t>{19});
+  EXPECT_EQ(positionsOf<gc::GamePauseSystem>(group), std::vector<size_t>{20});
+  EXPECT_EQ(positionsOf<gc::GameStageSystem>(group), std::vector<size_t>{21});
+  EXPECT_EQ(positionsOf<gc::CleanUpSystem>(group), std::vector<size_t>{22});
+  EXPECT_EQ(positionsOf<entities::OneFrameSystem<TimerTickEventComponent>>(group), std::vector<size_t>{23});
+  EXPECT_EQ(positionsOf<entities::OneFrameSystem<PointerUpComponent>>(group), std::vector<size_t>{24});
+  EXPECT_EQ(positionsOf<entities::OneFrameSystem<PointerDragComponent>>(group), std::vector<size_t>{25});
+  EXPECT_EQ(positionsOf<entities::OneFrameSystem<PointerDownComponent>>(group), std::vector<size_t>{26});
+  EXPECT_EQ(group.size(), 27u);
+}
+
+TEST_F(GameGroupTest, OmittedRowIsLeftOutOnlyWhileItsGuardLives) {
+  {
+    ecs::core::SystemTable::OmitRow noReferee(ecs::core::ESystemRow::LevelStateSystem);
+    loadLevel("TestLevel", false);
+    EXPECT_TRUE(positionsOf<ecs::game::systems::combat::LevelStateSystem>(bootstrap->Systems()).empty());
+    EXPECT_EQ(bootstrap->Systems().size(), 26u);
+  }
+  EXPECT_TRUE(ecs::core::SystemTable::IsSet(ecs::core::ESystemRow::LevelStateSystem));
 }
 
 TEST_F(GameGroupTest, ClockRunsTwicePerFrameAtHalfStepsOnlyInPlay) {

@@ -58,10 +58,23 @@ class SystemTable {
   template <class T>
   static void SetSystem(ESystemRow row);
 
+  // While alive, BindAll leaves the row out, so the other systems can be tested without it.
+  class OmitRow {
+   public:
+    explicit OmitRow(ESystemRow row);
+    ~OmitRow();
+    OmitRow(const OmitRow&) = delete;
+    OmitRow& operator=(const OmitRow&) = delete;
+
+   private:
+    ESystemRow _row;
+  };
+
  private:
   struct Row {
     std::string system;
     Binder binder;
+    int omitted = 0;  // OmitRow guards alive
   };
   static std::array<Row, SYSTEM_ROW_COUNT>& rows();
 };

@@ -97,9 +97,6 @@ void registerSystems() {
   SystemTable::SetSystem<DamageRegisterSystem>(ESystemRow::DamageRegisterSystem);
   SystemTable::SetSystem<DeathSystem>(ESystemRow::DeathSystem);
   SystemTable::SetSystem<PlayerInputCleanUpSystem>(ESystemRow::PlayerInputCleanUpSystem);
-  // The interim start keeps out of the way of the real level start.
-  if (!SystemTable::IsSet(ESystemRow::LevelStartSystem))
-    SystemTable::SetSystem<LevelStartStep>(ESystemRow::LevelStartSystem);
 }
 
 void registerInstallers() {
@@ -119,6 +116,13 @@ void registerCombatTypes() {
   registerComponents();
   registerSystems();
   registerInstallers();
+}
+
+void registerInterimLevelStart() {
+  using ecs::core::ESystemRow;
+  using ecs::core::SystemTable;
+  if (!SystemTable::IsSet(ESystemRow::LevelStartSystem))
+    SystemTable::SetSystem<ecs::game::systems::combat::LevelStartStep>(ESystemRow::LevelStartSystem);
 }
 
 }  // namespace game::combat

@@ -7,4 +7,8 @@ namespace game::combat {
 // entity world's own registration, before loading level scenes. Idempotent.
 void registerCombatTypes();
 
+// Puts the interim level start (`LevelStartStep`) in the level-start row unless a real level start
+// fills it; call it after every other registration (the game, its test fixtures).
+void registerInterimLevelStart();
+
 }  // namespace game::combat
