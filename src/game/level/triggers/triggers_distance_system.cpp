@@ -15,6 +15,7 @@ void TriggersDistanceSystem::inject(entities::World& world) {
 }
 
 void TriggersDistanceSystem::run() {
+  if (_triggers.empty()) return;  // all spent: nothing to measure
   // The spent mark lands when the walk ends, so a trigger is checked for the whole of this run.
   auto triggersLock = _triggers.lock();
   auto interactorsLock = _interactors.lock();
@@ -23,7 +24,6 @@ void TriggersDistanceSystem::run() {
   for (size_t j = 0, m = _interactors.count(); j < m; ++j)
     if (views::ILinkable* interactor = _interactors.get<LinkComponent>(j).View)
       _interactorPositions.push_back(interactor->Transform().position());
-  if (_interactorPositions.empty()) return;
   for (size_t i = 0, n = _triggers.count(); i < n; ++i) {
     _triggerEntity = _triggers.entity(i);
     const LinkComponent& link = _triggers.get<LinkComponent>(i);
