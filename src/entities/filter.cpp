@@ -24,11 +24,9 @@ void FilterCore::unlock() {
     if (_locks <= 0) throw std::logic_error("[Filter] Unlock without a lock");
     if (--_locks == 0) {
         _alignedMask = 0;
-        if (!_pending.empty()) {
-            auto pending = std::move(_pending);
-            _pending.clear();
-            for (EntityId id : pending) reevaluate(id);
-        }
+        // Unlocked, so re-evaluating defers nothing; the list keeps its capacity for the next walk.
+        for (size_t k = 0; k < _pending.size(); ++k) reevaluate(_pending[k]);
+        _pending.clear();
     }
     for (PoolBase* p : _included) p->unlock();
     _world->releaseLock();

@@ -128,13 +128,14 @@ protected:
         return target;
     }
 
+    // Unlocked, so erasing adds nothing to the list; it keeps its capacity for the next walk.
     void compact() {
-        auto pending = std::move(_pendingRemovals);
-        _pendingRemovals.clear();
-        for (EntityId id : pending) {
+        for (size_t k = 0; k < _pendingRemovals.size(); ++k) {
+            const EntityId id = _pendingRemovals[k];
             // skip re-added ones and duplicates
             if (id < _sparse.size() && _sparse[id] != NO_SLOT && (_sparse[id] & REMOVED_BIT) != 0) eraseNow(id);
         }
+        _pendingRemovals.clear();
     }
 
     // Puts the components of `order`'s entities first, in that order (ids the pool lacks are

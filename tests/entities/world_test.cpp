@@ -84,6 +84,55 @@ TEST(Entity, StaleHandleNeverReachesRecycledEntity) {
     EXPECT_NE(old, fresh);
 }
 
+// An ended life reaches nothing through any pool, also one where it had no component at its death,
+// nor through a handle of its even generation or one of another world with the same id and life.
+TEST(Entity, EndedLifeReachesNoPool) {
+    for (bool duringWalk : {false, true}) {
+        SCOPED_TRACE(duringWalk ? "destroyed during a walk" : "destroyed outside walks");
+        World w;
+        Entity e = w.create();
+        e.get<Position>();
+        e.get<Velocity>();
+        e.del<Velocity>();  // its entry names this life, with no component
+        if (duringWalk) {
+            w.each<Position>([&](Entity walked, Position&) {
+                walked.destroy();
+                EXPECT_FALSE(e.has<Velocity>());
+                EXPECT_THROW(e.get<Velocity>(), std::logic_error);
+            });
+        } else {
+            e.destroy();
+        }
+        const Entity forged{e.id, e.generation + 1, &w};  // the even generation a death leaves
+        for (const Entity& dead : {e, forged}) {
+            EXPECT_FALSE(dead.has<Position>());
+            EXPECT_FALSE(dead.has<Velocity>());
+            EXPECT_THROW(dead.get<Velocity>(), std::logic_error);
+            EXPECT_THROW(dead.get<Position>(), std::logic_error);
+        }
+        Entity fresh = w.create();
+        ASSERT_EQ(fresh.id, e.id);
+        fresh.get<Position>().x = 3;
+        e.del<Position>();
+        EXPECT_FALSE(e.has<Position>());
+        EXPECT_FALSE(fresh.has<Velocity>());
+        EXPECT_EQ(fresh.get<Position>().x, 3);
+
+        // The same id and generation in another world is another entity.
+        World other;
+        Entity twin = other.create();
+        while (twin.id != fresh.id || twin.generation != fresh.generation) {
+            twin.destroy();
+            twin = other.create();
+        }
+        EXPECT_FALSE(w.has<Position>(twin));
+        EXPECT_THROW(w.getOrAdd<Position>(twin), std::logic_error);
+        w.del<Position>(twin);
+        EXPECT_FALSE(other.has<Position>(fresh));
+        EXPECT_TRUE(w.has<Position>(fresh));
+    }
+}
+
 TEST(Entity, DestroyDeletesAllComponents) {
     World w;
     Entity e = w.create();

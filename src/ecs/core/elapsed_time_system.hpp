@@ -21,6 +21,7 @@ class ElapsedTimeSystem : public IEcsUpdateSystem {
   void run() final {
     const Filter& filter = ElapsedTimeFilter();
     const size_t count = filter.count();
+    if (count == 0) return;  // no timer running: an empty walk needs no lock
     auto lock = filter.lock();
     const float dt = engine::Time::deltaTime();
     for (size_t i = 0; i < count; ++i) {

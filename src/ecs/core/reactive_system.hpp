@@ -25,6 +25,7 @@ class ReactiveSystem<T, void> : public IEcsUpdateSystem {
   void run() final {
     const Filter& filter = ReactiveFilter();
     const size_t count = filter.count();
+    if (count == 0) return;  // most frames: no event, and an empty walk needs no lock
     auto lock = filter.lock();
     for (size_t i = 0; i < count; ++i) {
       const entities::Entity entity = filter.entity(i);
@@ -81,6 +82,7 @@ class ReactiveSystem : public IEcsUpdateSystem {
   template <class T, class F>
   void walk(const F& filter, bool added) {
     const size_t count = filter.count();
+    if (count == 0) return;
     auto lock = filter.lock();
     for (size_t i = 0; i < count; ++i) {
       const entities::Entity entity = filter.entity(i);

@@ -26,6 +26,7 @@ class PlayerInputCleanUpSystem : public core::IEcsUpdateSystem {
  private:
   template <class T, class F>
   static void clear(const F& filter) {
+    if (filter.empty()) return;  // the usual frame: an empty walk needs no lock
     auto lock = filter.lock();
     for (size_t i = 0, n = filter.count(); i < n; ++i) filter.entity(i).template del<T>();
   }

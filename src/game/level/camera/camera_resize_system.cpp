@@ -22,8 +22,12 @@ float CameraResizeSystem::FittedFieldOfView(float horizontalFov, float aspect, f
 void CameraResizeSystem::run() {
   auto lock = _cameras.lock();
   for (size_t i = 0, n = _cameras.count(); i < n; ++i) {
-    _cameraView = _cameras.get<components::LinkComponent>(i).Get<views::CameraView>();
-    if (!_cameraView) continue;
+    const components::LinkComponent& link = _cameras.get<components::LinkComponent>(i);
+    _cameraView = _asCamera(link.View);
+    if (!_cameraView) {
+      if (link.View) link.Get<views::CameraView>();  // a view of another kind: the usual error
+      continue;
+    }
     engine::Camera* cam = _cameraView->GetCamera();
     if (!cam) continue;
     const float aspect = cam->aspect();

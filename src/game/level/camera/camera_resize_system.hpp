@@ -3,6 +3,7 @@
 #include "di/inject.hpp"
 #include "ecs/core/ecs_update_system.hpp"
 #include "ecs/game/components/components.hpp"
+#include "ecs/views/view_caster.hpp"
 
 namespace ecs::views {
 class CameraView;
@@ -26,6 +27,7 @@ class CameraResizeSystem : public core::IEcsUpdateSystem {
  private:
   entities::Filter<entities::Inc<components::CameraComponent, components::LinkComponent>> _cameras;
   views::CameraView* _cameraView = nullptr;
+  views::ViewCaster<views::CameraView> _asCamera;  // every frame: no cross-cast per run
 };
 
 }  // namespace ecs::game::systems::camera

@@ -12,7 +12,8 @@ void TransformTranslateSystem::inject(entities::World& world) {
 }
 
 void TransformTranslateSystem::run() {
-  {
+  // Most frames move nothing; an empty walk needs no lock.
+  if (!_positions.empty()) {
     auto lock = _positions.lock();
     for (size_t i = 0, n = _positions.count(); i < n; ++i) {
       views::ILinkable* view = _positions.get<LinkComponent>(i).View;
@@ -21,6 +22,7 @@ void TransformTranslateSystem::run() {
       _positions.entity(i).del<EventSetPositionComponent>();
     }
   }
+  if (_rotations.empty()) return;
   auto lock = _rotations.lock();
   for (size_t i = 0, n = _rotations.count(); i < n; ++i) {
     views::ILinkable* view = _rotations.get<LinkComponent>(i).View;

@@ -11,6 +11,7 @@ void TriggerActivateSystem::inject(entities::World& world) {
 }
 
 void TriggerActivateSystem::run() {
+  if (_events.empty()) return;  // nothing activated this frame
   auto playersLock = _players.lock();
   for (size_t p = 0, np = _players.count(); p < np; ++p) {
     _playerView = _players.get<LinkComponent>(p).View;

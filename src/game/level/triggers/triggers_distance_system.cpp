@@ -15,9 +15,15 @@ void TriggersDistanceSystem::inject(entities::World& world) {
 }
 
 void TriggersDistanceSystem::run() {
+  if (_triggers.empty()) return;  // all spent: nothing to measure
   // The spent mark lands when the walk ends, so a trigger is checked for the whole of this run.
   auto triggersLock = _triggers.lock();
   auto interactorsLock = _interactors.lock();
+  // Firing switches objects and marks enemies but moves no one: each interactor is read once.
+  _interactorPositions.clear();
+  for (size_t j = 0, m = _interactors.count(); j < m; ++j)
+    if (views::ILinkable* interactor = _interactors.get<LinkComponent>(j).View)
+      _interactorPositions.push_back(interactor->Transform().position());
   for (size_t i = 0, n = _triggers.count(); i < n; ++i) {
     _triggerEntity = _triggers.entity(i);
     const LinkComponent& link = _triggers.get<LinkComponent>(i);
@@ -29,17 +35,14 @@ void TriggersDistanceSystem::run() {
     const engine::Object& object = _triggerView->object();
     if (!object.activeSelf() || !object.activeInHierarchy()) continue;
     const engine::Vec3 at = _triggerView->Transform().position();
-    for (size_t j = 0, m = _interactors.count(); j < m; ++j) {
-      views::ILinkable* interactor = _interactors.get<LinkComponent>(j).View;
-      if (!interactor) continue;
-      _interactorTransform = &interactor->Transform();
-      if (glm::distance(_interactorTransform->position(), at) > _triggerView->GetTriggerDistance()) continue;
+    const float radius = _triggerView->GetTriggerDistance();
+    for (const engine::Vec3& interactor : _interactorPositions) {
+      if (glm::distance(interactor, at) > radius) continue;
       Fire();
     }
   }
   _triggerEntity = {};
   _triggerView = nullptr;
-  _interactorTransform = nullptr;
 }
 
 void TriggersDistanceSystem::Fire() {

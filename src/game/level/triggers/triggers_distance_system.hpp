@@ -1,11 +1,14 @@
 #pragma once
 // Fires each unspent, active trigger once the knight is within its radius: switches its scene
 // objects, marks its enemies for activation and spends the trigger.
+#include <vector>
+
 #include "di/inject.hpp"
 #include "ecs/core/ecs_update_system.hpp"
 #include "ecs/game/components/components.hpp"
 #include "ecs/views/distance_trigger_view.hpp"
 #include "ecs/views/view_caster.hpp"
+#include "engine/core/math.hpp"
 
 namespace ecs::game::systems::triggers {
 
@@ -27,7 +30,7 @@ class TriggersDistanceSystem : public core::IEcsUpdateSystem {
   entities::Filter<entities::Inc<components::InteractWithTriggerComponent, components::LinkComponent>> _interactors;
   entities::Entity _triggerEntity;
   views::DistanceTriggerView* _triggerView = nullptr;
-  engine::Transform* _interactorTransform = nullptr;
+  std::vector<engine::Vec3> _interactorPositions;  // this run's, reused
   views::ViewCaster<views::DistanceTriggerView> _asTrigger;
 };
 
