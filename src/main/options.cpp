@@ -31,6 +31,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   app.add_option("--levels", o.levels, "Stop after this many level results")->check(CLI::PositiveNumber)->needs(autoplay);
   app.add_option("--report", o.report, "Print a report when the run ends")->check(CLI::IsMember({"json"}));
   app.add_flag("--debug-draw", o.debugDraw, "Draw debug lines and labels");
+  auto* record = app.add_option("--record", o.record, "Write a replay of this run to FILE");
+  auto* replay = app.add_option("--replay", o.replay, "Play the replay FILE back (from its own saved state)");
+  replay->excludes(record);
+  app.add_flag("--verify", o.verify, "With --replay: check the report and poses match the recording")->needs(replay);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
