@@ -24,7 +24,9 @@ bool windowRun(const Options& o) {
   return !o.headless && (engine::render::displayAvailable() || driven);
 }
 
-int record(Options o) {
+}  // namespace
+
+int recordRun(Options o, const std::function<void(engine::Engine&)>& alsoStarted) {
   const bool window = windowRun(o);
   if (o.record.empty() && !window) return run(o);
   // The seed is fixed up front so the replay can start the same run.
@@ -47,11 +49,15 @@ int record(Options o) {
   }
   if (o.record.empty()) pruneWindowReplays(file.parent_path());
   RunHooks hooks;
-  hooks.started = [&](engine::Engine& eng) { recorder->attach(eng); };
+  hooks.started = [&](engine::Engine& eng) {
+    recorder->attach(eng);
+    if (alsoStarted) alsoStarted(eng);
+  };
   hooks.finished = [&](const std::string& json) { recorder->finish(json); };
   return run(o, hooks);
 }
 
+namespace {
 // A fresh folder under the system's temporary one, removed with everything in it when done.
 struct TempFolder {
   fs::path path;
@@ -125,7 +131,9 @@ int verify(const Replay& r, const Player& player, const std::string& report, int
   return 0;
 }
 
-int play(const Options& o) {
+}  // namespace
+
+int playReplay(const Options& o) {
   const std::string name = o.replay;
   Replay r;
   try {
@@ -160,11 +168,10 @@ int play(const Options& o) {
   if (code != 0 || !o.verify) return code;
   return verify(r, player, report, frames, name);
 }
-}  // namespace
 
 int runWithReplays(const Options& o) {
-  if (!o.replay.empty()) return play(o);
-  return record(o);
+  if (!o.replay.empty()) return playReplay(o);
+  return recordRun(o);
 }
 
 }  // namespace bulwark::replay
