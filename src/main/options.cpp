@@ -29,6 +29,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   auto* autoplay = app.add_flag("--autoplay", o.autoplay, "Let the bot play from the splash scene on");
   app.add_option("--bot", o.bot, "Bot skill")->check(CLI::IsMember({"perfect", "good", "late", "idle"}))->needs(autoplay);
   app.add_option("--levels", o.levels, "Stop after this many level results")->check(CLI::PositiveNumber)->needs(autoplay);
+  app.add_option("--noise", o.noise, "Spread in seconds of a random delay in each of the bot's presses")
+      ->check(kNotNegative)
+      ->check(CLI::Range(0.0, 10.0))
+      ->needs(autoplay);
   app.add_option("--report", o.report, "Print a report when the run ends")->check(CLI::IsMember({"json"}));
   app.add_flag("--debug-draw", o.debugDraw, "Draw debug lines and labels");
   auto* record = app.add_option("--record", o.record, "Write a replay of this run to FILE");

@@ -2,6 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <filesystem>
+#include <system_error>
+
+#include <unistd.h>
+
+#include "app/autoplay/autoplay_run.hpp"
 
 #include "engine/audio/audio_device.hpp"
 #include "engine/core/app.hpp"
@@ -20,6 +27,9 @@ namespace bulwark {
 namespace {
 constexpr int kDemoFrames = 180;
 constexpr const char* kStartScene = "Sandbox";
+// Where the bot starts until the game itself starts at the splash.
+constexpr const char* kAutoplayStartScene = "Level_01";
+constexpr int kStalledExit = 3;
 
 // Window runs step at the fixed step too (the desktop loop paces the steps), so every run repeats.
 engine::EngineConfig configFrom(const Options& o) {
@@ -73,12 +83,73 @@ int runHeadless(const Options& o, int frames, const RunHooks& hooks) {
   engine::Engine eng(configFrom(o));
   registerGameTypes();
   if (hooks.started) hooks.started(eng);
-  std::string scene = o.scene.empty() ? kStartScene : o.scene;
+  std::string scene = startScene(o);
   if (!loadStartScene(eng, scene)) return 1;
   eng.runFrames(frames);
   if (hooks.finished) hooks.finished(jsonReport(scene, eng));
   report(o, scene, eng, "headless");
   return 0;
+}
+
+app::autoplay::AutoplaySettings botSettings(const Options& o) {
+  app::autoplay::AutoplaySettings s;
+  s.skill = app::autoplay::ParseBotSkill(o.bot).value_or(app::autoplay::BotSkill::Perfect);
+  s.levels = o.levels;
+  s.noise = o.noise;
+  s.seed = o.seed.value_or(0);
+  return s;
+}
+
+// Plays headless with the bot; the report is the last line on standard output.
+int runAutoplay(const Options& o, const RunHooks& hooks) {
+  engine::Engine eng(configFrom(o));
+  registerGameTypes();
+  if (hooks.started) hooks.started(eng);
+  std::string scene = startScene(o);
+  if (!loadStartScene(eng, scene)) return 1;
+  std::optional<int64_t> cap;
+  if (o.frames) cap = *o.frames;
+  if (hooks.exactFrames) cap = *hooks.exactFrames;
+  app::autoplay::AutoplayRun run = app::autoplay::RunAutoplay(eng, botSettings(o), cap);
+  if (hooks.exactFrames) {
+    // A playback ends on the recording's last frame, whenever the background saves landed.
+    while (engine::Time::frameCount() < *hooks.exactFrames && !engine::Application::quitRequested()) eng.runFrame();
+    run.report.frames = engine::Time::frameCount();
+  }
+  if (hooks.finished) hooks.finished(run.report.ToJson());
+  bool stalled = !run.finished && !cap;
+  if (stalled)
+    std::fprintf(stderr, "[AutoplayBot] No level result within %lld frames of the last; stopped at %s\n",
+                 static_cast<long long>(botSettings(o).stallFrames), run.whereabouts.c_str());
+  std::fflush(stderr);
+  if (o.report == "json") std::printf("%s\n", run.report.ToJson().c_str());
+  else std::printf("%s", run.report.ToText().c_str());
+  std::fflush(stdout);
+  return stalled ? kStalledExit : 0;
+}
+
+// No display and nothing asked: the bot plays the first level in a scratch data folder, never the player's.
+int runHeadlessPlay(Options o, const RunHooks& hooks) {
+  std::printf("bulwark: no display found; the bot plays %s headless instead\n", kAutoplayStartScene);
+  std::filesystem::path scratch;
+  if (o.dataDir.empty()) {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "bulwark-play-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) {
+      std::fprintf(stderr, "error: can't make a scratch data folder in '%s'\n", pattern.c_str());
+      return 1;
+    }
+    scratch = pattern;
+    o.dataDir = scratch.string();
+  }
+  o.autoplay = true;
+  o.levels = 1;
+  int code = runAutoplay(o, hooks);
+  if (!scratch.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+  }
+  return code;
 }
 
 int runWindowed(const Options& o, const RunHooks& hooks) {
@@ -88,7 +159,7 @@ int runWindowed(const Options& o, const RunHooks& hooks) {
   engine::Engine eng(configFrom(o));
   registerGameTypes();
   if (hooks.started) hooks.started(eng);
-  std::string scene = o.scene.empty() ? kStartScene : o.scene;
+  std::string scene = startScene(o);
   if (!loadStartScene(eng, scene)) return 1;
   engine::audio::AudioDevice::open();
   services::Vibrator::enableDevice(true);
@@ -98,24 +169,44 @@ int runWindowed(const Options& o, const RunHooks& hooks) {
   d.screenshotPath = o.screenshot;
   d.debugDraw = o.debugDraw;
   d.badge = hooks.badge;
+  // In a window the bot plays through the desktop's own frames and ends the run when it is over.
+  std::unique_ptr<app::autoplay::AutoplayBot> bot;
+  if (o.autoplay) {
+    bot = std::make_unique<app::autoplay::AutoplayBot>(botSettings(o));
+    eng.loop().add(engine::Phase::EndOfFrame, 1000, [&bot] {
+      if (bot && (bot->Done() || bot->Stalled())) engine::Application::quit();
+    }, "autoplay end");
+  }
   int code = engine::render::runDesktop(eng, d);
-  if (code == 0 && hooks.finished) hooks.finished(jsonReport(scene, eng));
+  if (bot) {
+    app::autoplay::AutoplayReport r = bot->Report();
+    r.frames = engine::Time::frameCount();
+    if (code == 0 && hooks.finished) hooks.finished(r.ToJson());
+    if (!bot->Done()) std::fprintf(stderr, "[AutoplayBot] Stopped at %s\n", bot->Whereabouts().c_str());
+    std::printf("%s\n", o.report == "json" ? r.ToJson().c_str() : r.ToText().c_str());
+    bot.reset();
+    services::Vibrator::shutdown();
+    engine::audio::AudioDevice::close();
+    const bool complete = r.levels.size() >= static_cast<size_t>(o.levels);
+    return code != 0 ? code : (complete ? 0 : kStalledExit);
+  }
   services::Vibrator::shutdown();
   engine::audio::AudioDevice::close();
+  if (code == 0 && hooks.finished) hooks.finished(jsonReport(scene, eng));
   if (code == 0 && (driven || !o.report.empty())) report(o, scene, eng, "in a window");
   return code;
 }
 }  // namespace
 
-std::string startScene(const Options& o) { return o.scene.empty() ? kStartScene : o.scene; }
+std::string startScene(const Options& o) {
+  return !o.scene.empty() ? o.scene : o.autoplay ? kAutoplayStartScene : kStartScene;
+}
 
 int run(const Options& o, const RunHooks& hooks) {
+  if (o.autoplay && (o.headless || !engine::render::displayAvailable())) return runAutoplay(o, hooks);
   if (o.headless) return runHeadless(o, o.frames.value_or(o.scene.empty() ? kDemoFrames : 0), hooks);
   bool driven = o.frames.has_value() || !o.screenshot.empty();
-  if (!engine::render::displayAvailable() && !driven) {
-    std::printf("bulwark: no display found; running the headless demo instead\n");
-    return runHeadless(o, kDemoFrames, hooks);
-  }
+  if (!engine::render::displayAvailable() && !driven) return runHeadlessPlay(o, hooks);
   return runWindowed(o, hooks);
 }
 

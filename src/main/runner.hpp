@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "main/options.hpp"
@@ -15,6 +17,7 @@ struct RunHooks {
   std::function<void(engine::Engine&)> started;              // types registered, before the start scene loads
   std::function<void(const std::string& json)> finished;     // the run's JSON report, printed or not
   std::string badge;                                         // a window's corner label
+  std::optional<int64_t> exactFrames;                        // a playback: the bot's run ends on this frame
 };
 
 // The scene a run starts in: --scene, else the game's start scene.

@@ -32,6 +32,7 @@ TEST(Cli, HeadlessSceneRunsTheAskedFrames) {
   RunResult r = run("--headless --scene Sandbox --frames 30 --seed 3 --report json");
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("\"frames\": 30"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"levels\": []}"), std::string::npos) << "no bot, no results: " << r.out;
 }
 
 TEST(Cli, ErrorsAreOrdinaryExitCodesWithAMessage) {
@@ -58,10 +59,11 @@ TEST(Cli, ErrorsAreOrdinaryExitCodesWithAMessage) {
   }
 }
 
-TEST(Cli, PlainStartWithoutADisplayRunsTheDemoAndEnds) {
+TEST(Cli, PlainStartWithoutADisplayLetsTheBotPlayTheFirstLevelAndEnds) {
   RunResult r = run("--assets " BULWARK_TEST_ASSETS, "env -u DISPLAY -u WAYLAND_DISPLAY ");
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("headless"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Level_01 won"), std::string::npos) << r.out;
 }
 
 TEST(Cli, ABrokenSceneFileExitsWithTheLoadErrorNamingFileObjectAndField) {

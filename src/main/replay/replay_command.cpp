@@ -40,6 +40,7 @@ int recordRun(Options o, const std::function<void(engine::Engine&)>& alsoStarted
   h.scene = startScene(o);
   h.screenWidth = engine::EngineConfig{}.width;
   h.screenHeight = engine::EngineConfig{}.height;
+  if (o.autoplay) h.autoplay = AutoplayHeader{o.bot, o.levels, o.noise};
   std::unique_ptr<Recorder> recorder;
   try {
     recorder = std::make_unique<Recorder>(file, h, appFolder);
@@ -151,7 +152,14 @@ int playReplay(const Options& o) {
   p.assetsDir = o.assetsDir;
   p.scene = r.header.scene;
   p.seed = r.header.seed;
-  if (p.headless) p.frames = static_cast<int>(std::min<int64_t>(r.lastFrame, INT32_MAX));
+  if (r.header.autoplay) {
+    p.autoplay = true;
+    p.bot = r.header.autoplay->skill;
+    p.levels = r.header.autoplay->levels;
+    p.noise = r.header.autoplay->noise;
+  } else if (p.headless) {
+    p.frames = static_cast<int>(std::min<int64_t>(r.lastFrame, INT32_MAX));
+  }
   p.report = o.report;
   p.debugDraw = o.debugDraw;
   Player player(r, !p.headless);
@@ -164,6 +172,7 @@ int playReplay(const Options& o) {
     frames = engine::Time::frameCount();
   };
   hooks.badge = "REPLAY";
+  hooks.exactFrames = r.lastFrame;
   int code = run(p, hooks);
   if (code != 0 || !o.verify) return code;
   return verify(r, player, report, frames, name);

@@ -127,6 +127,15 @@ class Reader {
         scene = true;
       } else if (w[0] == "screen" && w.size() == 3 && parseInt(w[1], h.screenWidth) && parseInt(w[2], h.screenHeight) &&
                  h.screenWidth > 0 && h.screenHeight > 0 && h.screenWidth <= 16384 && h.screenHeight <= 16384) {
+      } else if (w[0] == "autoplay" && w.size() == 4 && !h.autoplay) {
+        AutoplayHeader a;
+        a.skill = w[1];
+        if (a.skill != "perfect" && a.skill != "good" && a.skill != "late" && a.skill != "idle")
+          fail("unknown bot \"" + quote(a.skill) + "\"");
+        if (!parseInt(w[2], a.levels) || a.levels < 1 || a.levels > 1000 || !parseDouble(w[3], a.noise) || a.noise < 0 ||
+            a.noise > 10)
+          damaged(line);
+        h.autoplay = a;
       } else if (w[0] == "file" && w.size() == 4) {
         readFile(h, w, line);
       } else {
@@ -261,6 +270,8 @@ std::string headerText(const Header& h) {
   out += "step " + number(h.step) + "\n";
   out += "scene " + h.scene + "\n";
   out += "screen " + std::to_string(h.screenWidth) + " " + std::to_string(h.screenHeight) + "\n";
+  if (h.autoplay)
+    out += "autoplay " + h.autoplay->skill + " " + std::to_string(h.autoplay->levels) + " " + number(h.autoplay->noise) + "\n";
   for (const auto& f : h.files)
     out += "file " + f.name + " " + std::to_string(f.bytes.size()) + " " + encodeBase64(f.bytes) + "\n";
   out += "begin\n";

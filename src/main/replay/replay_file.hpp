@@ -4,6 +4,7 @@
 //   bulwark-replay 1                  format and its version
 //   version 0.1.0                     the game version that recorded it
 //   seed 42 | step 0.0166… | scene Level_01 | screen 540 960
+//   autoplay perfect 7 0              a bot's run: skill, levels, timing noise (optional)
 //   file files/commonPlayerData 812 <base64>   a saved file the run started from (app-folder relative)
 //   begin
 //   12 d 0 270 480                    frame, event: d/m/u pointer id x y; r (release all); k+/k- key code;
@@ -40,12 +41,21 @@ struct SavedFile {
   bool operator==(const SavedFile&) const = default;
 };
 
+// The bot's run a recording started (its presses are recorded; on playback it only keeps the score).
+struct AutoplayHeader {
+  std::string skill;
+  int levels = 7;
+  double noise = 0.0;
+  bool operator==(const AutoplayHeader&) const = default;
+};
+
 struct Header {
   std::string gameVersion;
   uint64_t seed = 0;
   double step = 1.0 / 60.0;
   std::string scene;
   int screenWidth = 540, screenHeight = 960;
+  std::optional<AutoplayHeader> autoplay;
   std::vector<SavedFile> files;
 };
 
