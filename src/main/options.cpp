@@ -37,7 +37,9 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   app.add_flag("--debug-draw", o.debugDraw, "Draw debug lines and labels");
   auto* record = app.add_option("--record", o.record, "Write a replay of this run to FILE");
   auto* replay = app.add_option("--replay", o.replay, "Play the replay FILE back (from its own saved state)");
-  replay->excludes(record);
+  replay->excludes(record)->excludes(autoplay);
+  // A replay carries its own start: these would only be ignored.
+  for (const char* own : {"--scene", "--seed", "--frames", "--screenshot"}) replay->excludes(app.get_option(own));
   app.add_flag("--verify", o.verify, "With --replay: check the report and poses match the recording")->needs(replay);
   try {
     app.parse(argc, argv);

@@ -15,6 +15,8 @@
 #include "engine/core/input.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/core/time.hpp"
+#include "engine/core/app.hpp"
+#include "main/replay/player.hpp"
 #include "main/replay/recorder.hpp"
 #include "main/replay/replay_command.hpp"
 #include "main/replay/replay_file.hpp"
@@ -182,6 +184,8 @@ TEST_F(ReplayTest, BrokenOrForeignFilesAreRefusedNamingTheFile) {
       {"absolute", edit("\nbegin", "\nfile /tmp/outside 3 YWJj\nbegin"), "is not a plain relative name"},
       {"header", good.substr(0, good.find("\nbegin")), "the header ends before \"begin\""},
       {"garbage", "\x89PNG\r\n\x1a\n", "is not a replay"},
+      {"endless", edit("\nend \\d+", "\nend 99999999999"), "claims 99999999999 frames, more than a day"},
+      {"clash", edit("\nbegin", "\nfile a 1 QQ==\nfile a/b 1 QQ==\nbegin"), "its saved files can't be restored"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -247,4 +251,40 @@ TEST_F(ReplayTest, AWindowRunRecordsIntoTheAppFolderAndReplaysHeadless) {
     EXPECT_NE(e.path().filename().string().rfind("20260100-", 0), 0u) << "the oldest went: " << e.path();
   }
   EXPECT_EQ(kept, 10u);
+}
+
+TEST(ReplayPlayer, StandsInForEveryLiveFeedAndAWindowsEscapeEndsIt) {
+  Replay r;
+  r.header.step = 1.0 / 60.0;
+  r.lastFrame = 10;
+  Entry down;
+  down.frame = 2;
+  down.event = {engine::InputEvent::PointerDown, 0, {10.f, 20.f}};
+  Entry screen;
+  screen.kind = Entry::Screen;
+  screen.frame = 2;
+  screen.width = 100;
+  screen.height = 200;
+  r.entries = {down, screen};
+  engine::EngineConfig cfg;
+  cfg.assets = BULWARK_TEST_ASSETS;
+  engine::Engine eng(cfg);
+  Player player(r, true);
+  player.attach(eng);
+  engine::Input::feedPointerDown(3, {1.f, 1.f});  // the mouse, the keys, the bot: dropped
+  eng.runFrame();
+  EXPECT_TRUE(engine::Input::pointers().empty());
+  eng.runFrame();
+  EXPECT_TRUE(engine::Input::pointerDown(0));
+  EXPECT_EQ(engine::Input::pointerPosition(0), engine::Vec2(10.f, 20.f));
+  EXPECT_EQ(engine::Screen::width(), 100);
+  engine::Screen::setSize(540, 960);  // the real window resizes: the recording's size holds
+  eng.runFrame();
+  EXPECT_EQ(engine::Screen::height(), 200);
+  EXPECT_FALSE(engine::Application::quitRequested());
+  engine::Input::feedKeyDown(engine::Key::Escape);
+  EXPECT_TRUE(engine::Application::quitRequested());
+  EXPECT_TRUE(player.endedByEscape());
+  eng.runFrame();
+  EXPECT_FALSE(engine::Input::keyDown(engine::Key::Escape)) << "the key itself is not played";
 }

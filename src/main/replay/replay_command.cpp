@@ -145,7 +145,12 @@ int playReplay(const Options& o) {
     return 1;
   }
   TempFolder data;  // never the player's own saves
-  writeSavedFiles(data.path, r.header.files);
+  try {
+    writeSavedFiles(data.path, r.header.files);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "error: [Replay] %s: its saved files can't be restored: %s\n", name.c_str(), e.what());
+    return 1;
+  }
   Options p;
   p.headless = o.headless || !engine::render::displayAvailable();
   p.dataDir = data.path.string();

@@ -176,6 +176,7 @@ class Reader {
         r.poseHashes.insert(pendingHashes.begin(), pendingHashes.end());
         pending.clear();
         pendingHashes.clear();
+        if (static_cast<double>(f) * r.header.step > kMaxSeconds) fail("claims " + w[1] + " frames, more than a day");
         r.lastFrame = lastSeen = f;
         r.complete = w[0] == "end";
         continue;
@@ -190,6 +191,7 @@ class Reader {
       int64_t frame = 0;
       if (!parseInt(w[0], frame) || frame < 1 || frame < lastSeen || frame <= r.lastFrame || w.size() < 2)
         damaged(line);
+      if (static_cast<double>(frame) * r.header.step > kMaxSeconds) fail("an entry more than a day in");
       lastSeen = frame;
       if (w[1] == "h") {
         uint64_t hash = 0;

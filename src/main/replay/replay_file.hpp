@@ -34,6 +34,7 @@ inline constexpr int kFormatVersion = 1;
 inline constexpr uintmax_t kMaxFileBytes = 64u << 20;   // a replay larger than this is refused unread
 inline constexpr uintmax_t kMaxSavedFileBytes = 8u << 20;
 inline constexpr size_t kMaxSavedFiles = 64;
+inline constexpr double kMaxSeconds = 24 * 3600.0;  // a replay claiming a longer run is refused
 
 struct SavedFile {
   std::string name;  // relative to the app folder: one or two plain parts, never "." or ".." or absolute
