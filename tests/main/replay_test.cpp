@@ -203,6 +203,12 @@ TEST_F(ReplayTest, BrokenOrForeignFilesAreRefusedNamingTheFile) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find(huge.string() + " is too large"), std::string::npos) << r.out;
   EXPECT_FALSE(fs::exists(dir_ / "outside"));
+
+  writeText(dir_ / "plain", "a file, not a folder");
+  r = runExe("--headless --scene Level_01 --frames 1 --record " + (dir_ / "plain" / "x.replay").string());
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("[Recorder] Can't write the replay " + (dir_ / "plain" / "x.replay").string()), std::string::npos)
+      << r.out;
 }
 
 TEST_F(ReplayTest, PlaybackStartsFromTheSavedFilesInATemporaryFolderAndLeavesThePlayersAlone) {

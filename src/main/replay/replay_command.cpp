@@ -45,16 +45,22 @@ int recordRun(Options o, const std::function<void(engine::Engine&)>& alsoStarted
   try {
     recorder = std::make_unique<Recorder>(file, h, appFolder);
   } catch (const ReplayError& e) {
-    std::fprintf(stderr, "error: %s\n", e.what());
-    return 1;
+    if (!o.record.empty()) {
+      std::fprintf(stderr, "error: %s\n", e.what());
+      return 1;
+    }
+    // The window's own recording is a convenience: the game starts without it.
+    std::fprintf(stderr, "%s; this run is not recorded\n", e.what());
   }
-  if (o.record.empty()) pruneWindowReplays(file.parent_path());
+  if (recorder && o.record.empty()) pruneWindowReplays(file.parent_path());
   RunHooks hooks;
   hooks.started = [&](engine::Engine& eng) {
-    recorder->attach(eng);
+    if (recorder) recorder->attach(eng);
     if (alsoStarted) alsoStarted(eng);
   };
-  hooks.finished = [&](const std::string& json) { recorder->finish(json); };
+  hooks.finished = [&](const std::string& json) {
+    if (recorder) recorder->finish(json);
+  };
   return run(o, hooks);
 }
 

@@ -74,7 +74,7 @@ class Reader {
   Replay read() {
     Replay r;
     std::string line;
-    if (!next(line)) fail("is empty, not a replay");
+    if (!next(line)) throw ReplayError("[Replay] " + name_ + " is empty, not a replay");
     auto magic = split(line);
     int format = 0;
     if (magic.size() != 2 || magic[0] != kMagic || !parseInt(magic[1], format))
