@@ -19,9 +19,11 @@ namespace bulwark::replay {
 namespace fs = std::filesystem;
 
 namespace {
+// As the runner decides: a bot without a display plays headless.
 bool windowRun(const Options& o) {
-  bool driven = o.frames.has_value() || !o.screenshot.empty();
-  return !o.headless && (engine::render::displayAvailable() || driven);
+  const bool display = engine::render::displayAvailable();
+  const bool driven = o.frames.has_value() || !o.screenshot.empty();
+  return !o.headless && !(o.autoplay && !display) && (display || driven);
 }
 
 }  // namespace
