@@ -4,13 +4,13 @@
 #include <string>
 
 #include "main/options.hpp"
-#include "main/runner.hpp"
+#include "main/replay/replay_command.hpp"
 
 int main(int argc, char** argv) {
   bulwark::Options options;
   if (auto code = bulwark::parseOptions(argc, argv, options)) return *code;
   try {
-    return bulwark::run(options);
+    return bulwark::replay::runWithReplays(options);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "error: %s\n", e.what());
     return 1;

@@ -1,6 +1,8 @@
 #include "main/options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
 
 #include "engine/core/app.hpp"
 
@@ -13,6 +15,14 @@ const CLI::Validator kNotNegative(
       return !text.empty() && text.front() == '-' ? "must not be negative" : std::string();
     },
     "NON-NEGATIVE");
+// A spread in seconds: a finite number up to ten ("nan" and "inf" read as numbers too).
+const CLI::Validator kSeconds(
+    [](std::string& text) -> std::string {
+      char* end = nullptr;
+      const double v = std::strtod(text.c_str(), &end);
+      return std::isfinite(v) && v <= 10.0 ? std::string() : std::string("must be a number of seconds from 0 to 10");
+    },
+    "SECONDS");
 }  // namespace
 
 std::optional<int> parseOptions(int argc, char** argv, Options& o) {
@@ -31,10 +41,16 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   app.add_option("--levels", o.levels, "Stop after this many level results")->check(CLI::PositiveNumber)->needs(autoplay);
   app.add_option("--noise", o.noise, "Spread in seconds of a random delay in each of the bot's presses")
       ->check(kNotNegative)
-      ->check(CLI::Range(0.0, 10.0))
+      ->check(kSeconds)
       ->needs(autoplay);
   app.add_option("--report", o.report, "Print a report when the run ends")->check(CLI::IsMember({"json"}));
   app.add_flag("--debug-draw", o.debugDraw, "Draw debug lines and labels");
+  auto* record = app.add_option("--record", o.record, "Write a replay of this run to FILE");
+  auto* replay = app.add_option("--replay", o.replay, "Play the replay FILE back (from its own saved state)");
+  replay->excludes(record)->excludes(autoplay);
+  // A replay carries its own start: these would only be ignored.
+  for (const char* own : {"--scene", "--seed", "--frames", "--screenshot"}) replay->excludes(app.get_option(own));
+  app.add_flag("--verify", o.verify, "With --replay: check the report and poses match the recording")->needs(replay);
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {

@@ -20,6 +20,9 @@ struct Options {
   double noise = 0.0;  // seconds of spread in the bot's press timing
   std::string report;
   bool debugDraw = false;
+  std::string record;  // write a replay of this run here
+  std::string replay;  // play this replay back instead of a live run
+  bool verify = false; // with replay: compare the report and pose hashes with the recording's
 };
 
 // Parses argv; on a usage error or --help returns the exit code to end with (0 for --help).

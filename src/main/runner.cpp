@@ -31,12 +31,13 @@ constexpr const char* kStartScene = "Sandbox";
 constexpr const char* kAutoplayStartScene = "Level_01";
 constexpr int kStalledExit = 3;
 
-engine::EngineConfig configFrom(const Options& o, bool fixedStep) {
+// Window runs step at the fixed step too (the desktop loop paces the steps), so every run repeats.
+engine::EngineConfig configFrom(const Options& o) {
   engine::EngineConfig c;
   if (!o.assetsDir.empty()) c.assets = o.assetsDir;
   if (!o.dataDir.empty()) c.appFolder = o.dataDir;
   c.seed = o.seed;
-  c.fixedStep = fixedStep;
+  c.fixedStep = true;
   return c;
 }
 
@@ -63,23 +64,31 @@ bool loadStartScene(engine::Engine& eng, const std::string& name) {
   }
 }
 
+std::string jsonReport(const std::string& scene, engine::Engine& eng) {
+  char buf[512];
+  std::snprintf(buf, sizeof buf, "{\"frames\": %lld, \"scene\": \"%s\", \"objects\": %zu, \"levels\": []}",
+                static_cast<long long>(engine::Time::frameCount()), scene.c_str(), eng.objects().count());
+  return buf;
+}
+
 void report(const Options& o, const std::string& scene, engine::Engine& eng, const char* how) {
   size_t objects = eng.objects().count();
   if (o.report == "json") {
-    std::printf("{\"frames\": %lld, \"scene\": \"%s\", \"objects\": %zu, \"levels\": []}\n",
-                static_cast<long long>(engine::Time::frameCount()), scene.c_str(), objects);
+    std::printf("%s\n", jsonReport(scene, eng).c_str());
   } else {
     std::printf("bulwark: ran scene '%s' %s for %lld frames (%.2f s of game time), %zu objects\n", scene.c_str(), how,
                 static_cast<long long>(engine::Time::frameCount()), engine::Time::time(), objects);
   }
 }
 
-int runHeadless(const Options& o, int frames) {
-  engine::Engine eng(configFrom(o, true));
+int runHeadless(const Options& o, int frames, const RunHooks& hooks) {
+  engine::Engine eng(configFrom(o));
   registerGameTypes();
-  std::string scene = o.scene.empty() ? kStartScene : o.scene;
+  if (hooks.started) hooks.started(eng);
+  std::string scene = startScene(o);
   if (!loadStartScene(eng, scene)) return 1;
   eng.runFrames(frames);
+  if (hooks.finished) hooks.finished(jsonReport(scene, eng));
   report(o, scene, eng, "headless");
   return 0;
 }
@@ -94,14 +103,22 @@ app::autoplay::AutoplaySettings botSettings(const Options& o) {
 }
 
 // Plays headless with the bot; the report is the last line on standard output.
-int runAutoplay(const Options& o) {
-  engine::Engine eng(configFrom(o, true));
+int runAutoplay(const Options& o, const RunHooks& hooks) {
+  engine::Engine eng(configFrom(o));
   registerGameTypes();
-  std::string scene = o.scene.empty() ? kAutoplayStartScene : o.scene;
+  if (hooks.started) hooks.started(eng);
+  std::string scene = startScene(o);
   if (!loadStartScene(eng, scene)) return 1;
   std::optional<int64_t> cap;
   if (o.frames) cap = *o.frames;
+  if (hooks.exactFrames) cap = *hooks.exactFrames;
   app::autoplay::AutoplayRun run = app::autoplay::RunAutoplay(eng, botSettings(o), cap);
+  if (hooks.exactFrames) {
+    // A playback ends on the recording's last frame, whenever the background saves landed.
+    while (engine::Time::frameCount() < *hooks.exactFrames && !engine::Application::quitRequested()) eng.runFrame();
+    run.report.frames = engine::Time::frameCount();
+  }
+  if (hooks.finished) hooks.finished(run.report.ToJson());
   bool stalled = !run.finished && !cap;
   if (stalled)
     std::fprintf(stderr, "[AutoplayBot] No level result within %lld frames of the last; stopped at %s\n",
@@ -114,7 +131,7 @@ int runAutoplay(const Options& o) {
 }
 
 // No display and nothing asked: the bot plays the first level in a scratch data folder, never the player's.
-int runHeadlessPlay(Options o) {
+int runHeadlessPlay(Options o, const RunHooks& hooks) {
   std::printf("bulwark: no display found; the bot plays %s headless instead\n", kAutoplayStartScene);
   std::filesystem::path scratch;
   if (o.dataDir.empty()) {
@@ -129,7 +146,7 @@ int runHeadlessPlay(Options o) {
   }
   o.autoplay = true;
   o.levels = 1;
-  int code = runAutoplay(o);
+  int code = runAutoplay(o, hooks);
   if (!scratch.empty()) {
     std::error_code ec;
     std::filesystem::remove_all(scratch, ec);
@@ -137,13 +154,14 @@ int runHeadlessPlay(Options o) {
   return code;
 }
 
-int runWindowed(const Options& o) {
+int runWindowed(const Options& o, const RunHooks& hooks) {
   bool driven = o.frames.has_value() || !o.screenshot.empty();
   // No display: render offscreen (frames/screenshot only; a plain start never gets here).
   engine::render::chooseVideoDriver(!engine::render::displayAvailable());
-  engine::Engine eng(configFrom(o, driven));
+  engine::Engine eng(configFrom(o));
   registerGameTypes();
-  std::string scene = !o.scene.empty() ? o.scene : o.autoplay ? kAutoplayStartScene : kStartScene;
+  if (hooks.started) hooks.started(eng);
+  std::string scene = startScene(o);
   if (!loadStartScene(eng, scene)) return 1;
   engine::audio::AudioDevice::open();
   services::Vibrator::enableDevice(true);
@@ -152,6 +170,7 @@ int runWindowed(const Options& o) {
   if (!o.screenshot.empty() && d.frames == 0) d.frames = engine::render::DesktopOptions::kScreenshotFrames;
   d.screenshotPath = o.screenshot;
   d.debugDraw = o.debugDraw;
+  d.badge = hooks.badge;
   // In a window the bot plays through the desktop's own frames and ends the run when it is over.
   std::unique_ptr<app::autoplay::AutoplayBot> bot;
   if (o.autoplay) {
@@ -164,6 +183,7 @@ int runWindowed(const Options& o) {
   if (bot) {
     app::autoplay::AutoplayReport r = bot->Report();
     r.frames = engine::Time::frameCount();
+    if (code == 0 && hooks.finished) hooks.finished(r.ToJson());
     if (!bot->Done()) std::fprintf(stderr, "[AutoplayBot] Stopped at %s\n", bot->Whereabouts().c_str());
     std::printf("%s\n", o.report == "json" ? r.ToJson().c_str() : r.ToText().c_str());
     bot.reset();
@@ -174,17 +194,22 @@ int runWindowed(const Options& o) {
   }
   services::Vibrator::shutdown();
   engine::audio::AudioDevice::close();
+  if (code == 0 && hooks.finished) hooks.finished(jsonReport(scene, eng));
   if (code == 0 && (driven || !o.report.empty())) report(o, scene, eng, "in a window");
   return code;
 }
 }  // namespace
 
-int run(const Options& o) {
-  if (o.autoplay && (o.headless || !engine::render::displayAvailable())) return runAutoplay(o);
-  if (o.headless) return runHeadless(o, o.frames.value_or(o.scene.empty() ? kDemoFrames : 0));
+std::string startScene(const Options& o) {
+  return !o.scene.empty() ? o.scene : o.autoplay ? kAutoplayStartScene : kStartScene;
+}
+
+int run(const Options& o, const RunHooks& hooks) {
+  if (o.autoplay && (o.headless || !engine::render::displayAvailable())) return runAutoplay(o, hooks);
+  if (o.headless) return runHeadless(o, o.frames.value_or(o.scene.empty() ? kDemoFrames : 0), hooks);
   bool driven = o.frames.has_value() || !o.screenshot.empty();
-  if (!engine::render::displayAvailable() && !driven) return runHeadlessPlay(o);
-  return runWindowed(o);
+  if (!engine::render::displayAvailable() && !driven) return runHeadlessPlay(o, hooks);
+  return runWindowed(o, hooks);
 }
 
 }  // namespace bulwark

@@ -49,6 +49,12 @@ class ShownWindow : public simple_ui::abstracts::IWindow {
   std::vector<IUiElement*> _elements;
 };
 
+// Hears presses, like the touchpad.
+class Pad : public Component, public IPointerDownHandler {
+ public:
+  void onPointerDown(PointerEventData&) override {}
+};
+
 class SightTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -135,6 +141,8 @@ TEST_F(SightTest, AButtonIsTappedAtItsCentreOnlyWhenTheRayCastFindsItThere) {
 TEST_F(SightTest, TheTouchpadIsPressedWhereNoControlLies) {
   EXPECT_FALSE(sight->FreeSpot()) << "nothing on the screen to press";
   Object* pad = box("Touchpad", {0, 0}, {2000, 4000});
+  EXPECT_FALSE(sight->FreeSpot()) << "a picture that hears no finger";
+  pad->addComponent<Pad>();
   auto& start = button("StartToPlay", {0, -480});  // right where a thumb rests first
   open("GetType");
   auto spot = sight->FreeSpot();

@@ -55,6 +55,10 @@ TEST(Cli, ErrorsAreOrdinaryExitCodesWithAMessage) {
       {"--headless --frames -3", 105, "--frames: must not be negative"},
       {"--headless --seed -3", 105, "--seed: must not be negative"},
       {"--bogus", 109, "bogus"},
+      {"--headless --autoplay --noise nan", 105, "--noise: must be a number of seconds"},
+      {"--headless --autoplay --noise 1e9", 105, "--noise: must be a number of seconds"},
+      {"--headless --noise 0.1", 107, "--noise requires --autoplay"},
+      {"--headless --autoplay --bot lucky", 105, "--bot"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.args);

@@ -44,7 +44,10 @@ AutoplayRun RunAutoplay(engine::Engine& eng, const AutoplaySettings& settings, s
   AutoplayRun run;
   run.finished = bot.Done();
   if (run.finished)
-    for (int i = 0; i < SAVE_FRAMES_LIMIT && PendingSaves() > 0; ++i) eng.runFrame();
+    for (int i = 0; i < SAVE_FRAMES_LIMIT && PendingSaves() > 0 && !(frameCap && frames >= *frameCap); ++i) {
+      eng.runFrame();
+      ++frames;
+    }
   run.report = bot.Report();
   run.report.frames = engine::Time::frameCount();
   run.whereabouts = bot.Whereabouts();

@@ -20,7 +20,7 @@ struct AutoplayRun {
 };
 
 // The engine's start scene must be loaded (and its context run) already. `frameCap` ends the run
-// early (unfinished) after that many frames.
+// early (unfinished) after that many frames, and bounds the wait for the last saves too.
 AutoplayRun RunAutoplay(engine::Engine& engine, const AutoplaySettings& settings,
                         std::optional<int64_t> frameCap = std::nullopt);
 

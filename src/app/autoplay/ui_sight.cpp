@@ -99,7 +99,11 @@ std::optional<engine::Vec2> UiSight::FreeSpot() const {
     const engine::Vec2 at(spot[0] * w, spot[1] * h);
     const auto hits = HitsAt(at);
     if (hits.empty() || !hits.front().object) continue;  // nothing there to press on
-    if (!hits.front().object->getComponentInParent<engine::ui::Selectable>(true)) return at;
+    // What takes the press there: it must be something that hears a finger, and no control.
+    engine::Object* taker = engine::ui::events::handlerInParents<engine::ui::IPointerDownHandler>(hits.front().object);
+    if (taker && !taker->getComponent<engine::ui::Selectable>() &&
+        !hits.front().object->getComponentInParent<engine::ui::Selectable>(true))
+      return at;
   }
   return std::nullopt;
 }

@@ -36,8 +36,8 @@ class UiSight {
   // The text of the label named `label` in the view that holds the element; none when there is none.
   std::optional<std::string> LabelBeside(const std::string& window, const std::string& element,
                                          const std::string& label) const;
-  // A screen point whose front hit is no control (the touchpad's ground); none when every spot tried
-  // is a control.
+  // A screen point where a press reaches something that hears a finger and is no control (the
+  // touchpad); none when no spot tried is such.
   std::optional<engine::Vec2> FreeSpot() const;
 
  private:

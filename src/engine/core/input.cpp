@@ -7,14 +7,11 @@
 namespace engine {
 
 namespace {
-struct RawEvent {
-  enum Kind { PointerDown, PointerMove, PointerUp, ReleaseAll, KeyDown, KeyUp } kind;
-  int id = 0;
-  Vec2 position{0.f};
-  Key key = Key::Unknown;
-};
+using RawEvent = InputEvent;
 struct InputState {
   std::vector<RawEvent> queue;
+  Input::Recorder recorder;
+  Input::FeedFilter filter;
   std::vector<PointerState> pointers;
   std::vector<PointerEvent> events;
   std::set<Key> held, down, up;
@@ -58,12 +55,27 @@ bool Input::keyHeld(Key key) { return state().held.count(key) > 0; }
 bool Input::keyUp(Key key) { return state().up.count(key) > 0; }
 bool Input::anyKeyDown() { return !state().down.empty(); }
 
-void Input::feedPointerDown(int id, Vec2 position) { state().queue.push_back({RawEvent::PointerDown, id, position}); }
-void Input::feedPointerMove(int id, Vec2 position) { state().queue.push_back({RawEvent::PointerMove, id, position}); }
-void Input::feedPointerUp(int id, Vec2 position) { state().queue.push_back({RawEvent::PointerUp, id, position}); }
-void Input::feedReleaseAllPointers() { state().queue.push_back({RawEvent::ReleaseAll}); }
-void Input::feedKeyDown(Key key) { state().queue.push_back({RawEvent::KeyDown, 0, {}, key}); }
-void Input::feedKeyUp(Key key) { state().queue.push_back({RawEvent::KeyUp, 0, {}, key}); }
+namespace {
+void feed(const RawEvent& e) {
+  InputState& s = state();
+  if (s.filter) {
+    auto filter = s.filter;  // a copy: the filter may replace itself
+    if (!filter(e)) return;
+  }
+  s.queue.push_back(e);
+}
+}  // namespace
+
+void Input::feedPointerDown(int id, Vec2 position) { feed({RawEvent::PointerDown, id, position}); }
+void Input::feedPointerMove(int id, Vec2 position) { feed({RawEvent::PointerMove, id, position}); }
+void Input::feedPointerUp(int id, Vec2 position) { feed({RawEvent::PointerUp, id, position}); }
+void Input::feedReleaseAllPointers() { feed({RawEvent::ReleaseAll}); }
+void Input::feedKeyDown(Key key) { feed({RawEvent::KeyDown, 0, {}, key}); }
+void Input::feedKeyUp(Key key) { feed({RawEvent::KeyUp, 0, {}, key}); }
+
+void Input::setRecorder(Recorder recorder) { state().recorder = std::move(recorder); }
+void Input::setFeedFilter(FeedFilter filter) { state().filter = std::move(filter); }
+void Input::inject(const InputEvent& event) { state().queue.push_back(event); }
 
 void Input::applyQueued() {
   InputState& s = state();
@@ -75,6 +87,10 @@ void Input::applyQueued() {
   s.events.clear();
   auto queue = std::move(s.queue);
   s.queue.clear();
+  if (s.recorder) {
+    auto recorder = s.recorder;
+    recorder(queue);
+  }
   auto release = [&s](PointerState& p, bool cancelled = false) {
     p.up = true;
     p.held = false;
@@ -125,6 +141,8 @@ void Input::applyQueued() {
 void Input::reset() {
   InputState& s = state();
   s.queue.clear();
+  s.recorder = nullptr;
+  s.filter = nullptr;
   s.pointers.clear();
   s.events.clear();
   s.held.clear();

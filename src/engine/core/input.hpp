@@ -4,6 +4,7 @@
 // A pointer has one down and one up per hold: a press of a held pointer first releases it, and a
 // release of a pointer that is not held is only a move.
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "engine/core/math.hpp"
@@ -34,6 +35,15 @@ struct PointerEvent {
   bool cancelled = false;  // an up that ends a hold without the player letting go (focus loss)
 };
 
+// One raw event as a feeder queued it: what a recorder stores and a player feeds back.
+struct InputEvent {
+  enum Kind { PointerDown, PointerMove, PointerUp, ReleaseAll, KeyDown, KeyUp } kind = PointerDown;
+  int id = 0;
+  Vec2 position{0.f};
+  Key key = Key::Unknown;
+  bool operator==(const InputEvent&) const = default;
+};
+
 class Input {
  public:
   static bool pointerDown(int id = 0);
@@ -55,6 +65,16 @@ class Input {
   static void feedReleaseAllPointers();
   static void feedKeyDown(Key key);
   static void feedKeyUp(Key key);
+
+  // Recording and playback. The recorder sees each frame's queue at step 1, just before it applies
+  // (frames with no events too, so it can tell where a frame ends). A feed filter sees every event a
+  // feeder queues and drops it by returning false; `inject` queues past the filter (a player that
+  // stands in for the window, the keys and the bot). Empty functions remove them; reset() clears both.
+  using Recorder = std::function<void(const std::vector<InputEvent>&)>;
+  using FeedFilter = std::function<bool(const InputEvent&)>;
+  static void setRecorder(Recorder recorder);
+  static void setFeedFilter(FeedFilter filter);
+  static void inject(const InputEvent& event);
 
   // For the frame loop: clears this-frame flags, applies queued events.
   static void applyQueued();

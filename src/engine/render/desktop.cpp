@@ -12,6 +12,8 @@
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/screen.hpp"
+#include "engine/core/time.hpp"
+#include "engine/render/frame_pacer.hpp"
 #include "engine/render/input_feeder.hpp"
 #include "engine/render/renderer.hpp"
 #include "engine/render/window.hpp"
@@ -47,7 +49,10 @@ std::unique_ptr<DesktopSession> DesktopSession::open(Engine& engine, const Deskt
   s->loopIds_[0] = engine.loop().add(Phase::Input, -100, [self] { self->input_->pump(); }, "window input");
   s->loopIds_[1] = engine.loop().add(
       Phase::Render, 0,
-      [self] { self->renderer_->render(self->window_->drawableWidth(), self->window_->drawableHeight()); }, "render");
+      [self] {
+        if (self->drawing_) self->renderer_->render(self->window_->drawableWidth(), self->window_->drawableHeight());
+      },
+      "render");
   return s;
 }
 
@@ -75,6 +80,15 @@ bool DesktopSession::frame(std::optional<double> realDelta, const std::filesyste
   return ok;
 }
 
+void DesktopSession::steps(int count) {
+  for (int i = 0; i < count && !Application::quitRequested(); ++i) {
+    drawing_ = i + 1 == count;
+    engine_.runFrame();
+  }
+  drawing_ = true;
+  window_->swap();
+}
+
 int runDesktop(Engine& engine, const DesktopOptions& options) {
   const bool driven = options.frames > 0 || !options.screenshotPath.empty();
   if (!driven && !displayAvailable()) {
@@ -92,6 +106,7 @@ int runDesktop(Engine& engine, const DesktopOptions& options) {
       return 1;
     }
     session->renderer().debugDraw = options.debugDraw;
+    session->renderer().badge = options.badge;
     if (driven) {
       const int frames = options.frames > 0 ? options.frames : DesktopOptions::kScreenshotFrames;
       for (int i = 0; i < frames && !Application::quitRequested(); ++i) {
@@ -106,12 +121,17 @@ int runDesktop(Engine& engine, const DesktopOptions& options) {
       return 0;
     }
     using Clock = std::chrono::steady_clock;
+    FramePacer pacer(Time::step());
     auto previous = Clock::now();
     while (!Application::quitRequested()) {
       auto now = Clock::now();
       double dt = std::chrono::duration<double>(now - previous).count();
       previous = now;
-      session->frame(dt);  // the engine clamps long frames
+      if (int due = pacer.due(dt)) {
+        session->steps(due);
+      } else {
+        SDL_Delay(static_cast<Uint32>(pacer.untilNext() * 1000.0));
+      }
     }
     return 0;
   } catch (const std::exception& e) {

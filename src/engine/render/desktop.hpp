@@ -21,6 +21,7 @@ struct DesktopOptions {
   bool vsync = true;
   bool hidden = false;     // no visible window (tests, benchmarks)
   bool debugDraw = false;  // draw the debug-draw phase's lines and labels
+  std::string badge;       // non-empty: a small label in the top-right corner (a replay says so)
   // Frames taken when only a screenshot is asked for.
   static constexpr int kScreenshotFrames = 60;
 };
@@ -43,6 +44,9 @@ class DesktopSession {
   // asked, is read before the swap; false with `error` set if it could not be written.
   bool frame(std::optional<double> realDelta = std::nullopt, const std::filesystem::path& screenshot = {},
              std::string* error = nullptr);
+  // `count` fixed steps with input pumped at each step's start and only the last one drawn, then the
+  // swap; stops early when the application quits.
+  void steps(int count);
   Window& window() { return *window_; }
   Renderer& renderer() { return *renderer_; }
   InputFeeder& input() { return *input_; }
@@ -54,10 +58,13 @@ class DesktopSession {
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<InputFeeder> input_;
   int loopIds_[2] = {0, 0};
+  bool drawing_ = true;  // off for the steps of a frame before its last
 };
 
 // Opens the window and runs frames until the application quits (or `frames` ran out).
-// Played by a person: real, clamped frame time. With frames or a screenshot: the engine's fixed step.
+// Always the engine's fixed step. Played by a person, each rendered frame runs the steps real time asks
+// for (FramePacer: 0..4; with none due it waits for the next one); with frames or a screenshot, one
+// step per rendered frame as fast as it goes.
 // Returns the process exit code: 0, or 1 with an error on standard error (window, GL, screenshot).
 int runDesktop(Engine& engine, const DesktopOptions& options);
 

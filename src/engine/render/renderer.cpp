@@ -123,6 +123,8 @@ void Renderer::render(int w, int h) {
   }
   stats_.drawCalls += ui_->render(nullptr, w, h);
   if (debugDraw && (!DebugDraw::lines().empty() || !DebugDraw::labels().empty())) drawDebug(w, h);
+  if (!badge.empty())
+    stats_.drawCalls += ui_->renderLabels({{{static_cast<float>(w) - 60.f, 24.f}, badge, Color(1.f, 0.3f, 0.25f, 1.f)}}, w, h);
   lastShadows_ = base.shadows;
 }
 

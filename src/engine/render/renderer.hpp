@@ -41,6 +41,7 @@ class Renderer {
   UiPass& ui() { return *ui_; }
   float shadowDistance = 40.f;
   bool debugDraw = false;  // debug-draw lines and labels (when the core offers them)
+  std::string badge;       // non-empty: drawn last, small, in the top-right corner
 
  private:
   bool setupFor(Camera& camera, int width, int height, ViewSetup& out);
