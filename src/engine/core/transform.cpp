@@ -273,6 +273,7 @@ void Transform::moveSubtree(Transform* newParent) {
 }
 
 void Transform::attachAtCreation(Transform* newParent) {
+  detail::sceneStructureChanged();
   newParent->ownChildren().push_back(this);
   moveSubtree(newParent);
   onParentChanged();
@@ -281,6 +282,7 @@ void Transform::attachAtCreation(Transform* newParent) {
 void Transform::detachFromParent() {
   Transform* p = parent();
   if (!p) return;
+  detail::sceneStructureChanged();
   auto& sib = p->ownChildren();
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   moveSubtree(nullptr);
@@ -390,6 +392,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
   // A transform can't go under itself or its own descendants.
   for (Transform* p = newParent; p; p = p->parent())
     if (p == this) return;
+  detail::sceneStructureChanged();
   Vec3 wp = position();
   Quat wr = rotation();
   Vec3 ws = lossyScale();
@@ -458,6 +461,7 @@ void Transform::setSiblingIndex(int index) {
     return;
   }
   // Only the child list changes: the block order needs parents first, not siblings in order.
+  detail::sceneStructureChanged();
   auto& sib = p->ownChildren();
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   index = std::clamp(index, 0, static_cast<int>(sib.size()));

@@ -45,7 +45,8 @@ class UiPainter {
   int end();
 
   // For the benchmark baseline: the frame's vertices as drawn last, and drawing them in one call.
-  const std::vector<UiVertex>& lastVertices() const { return lastVertices_; }
+  // The vertices of the last batch drawn (kept until the next begin).
+  const std::vector<UiVertex>& lastVertices() const { return vertices_; }
   void drawPrebuilt(GLuint vao, GLsizei count, GLuint texture, int screenWidth, int screenHeight);
   static GLuint makeVao(const std::vector<UiVertex>& vertices, GLuint& buffer);
 
@@ -61,7 +62,7 @@ class UiPainter {
   Shader shader_;
   GLuint vao_ = 0, vbo_ = 0;
   size_t capacity_ = 0;
-  std::vector<UiVertex> vertices_, lastVertices_;
+  std::vector<UiVertex> vertices_;
   std::vector<Batch> batches_;
   GLuint texture_ = 0;
   std::optional<ClipRect> clip_;
