@@ -50,8 +50,12 @@ void quad(std::vector<ParticleVertex>& out, const Vec3& c, const Vec3& ax, const
   const Vec3 corners[4] = {c - ax - ay, c + ax - ay, c + ax + ay, c - ax + ay};
   const float u0 = static_cast<float>(cell) / kSpriteCells, u1 = static_cast<float>(cell + 1) / kSpriteCells;
   const float uvs[4][2] = {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}};
+  // Written in place: a vertex built aside and copied in stalls on store forwarding.
+  const size_t n = out.size();
+  out.resize(n + 6);
+  ParticleVertex* at = out.data() + n;
   for (int i : {0, 1, 2, 0, 2, 3}) {
-    ParticleVertex v;
+    ParticleVertex& v = *at++;
     v.position[0] = corners[i].x;
     v.position[1] = corners[i].y;
     v.position[2] = corners[i].z;
@@ -61,7 +65,6 @@ void quad(std::vector<ParticleVertex>& out, const Vec3& c, const Vec3& ax, const
     v.color[1] = col.g;
     v.color[2] = col.b;
     v.color[3] = col.a;
-    out.push_back(v);
   }
 }
 

@@ -156,26 +156,23 @@ size_t ScenePass::collect() {
   }
   for (size_t i = 0; i < renderers.size(); ++i) {
     MeshRenderer* mr = renderers[i];
+    // Colours as whole vectors: the instance is copied on in 16-byte pieces, which stall when they
+    // meet four separate float stores.
     InstanceData d;
     const Material* mat = mr->material.get();
-    const Color& own = mr->color;
+    Vec4 color, emission(0.f);
+    static_assert(sizeof(Color) == sizeof(Vec4));
+    std::memcpy(&color, &mr->color, sizeof color);
     if (mat) {
-      d.color[0] = mat->color.r * own.r;
-      d.color[1] = mat->color.g * own.g;
-      d.color[2] = mat->color.b * own.b;
-      d.color[3] = mat->color.a * own.a;
-      d.emission[0] = mat->emission.r;
-      d.emission[1] = mat->emission.g;
-      d.emission[2] = mat->emission.b;
-    } else {
-      d.color[0] = own.r;
-      d.color[1] = own.g;
-      d.color[2] = own.b;
-      d.color[3] = own.a;
-      d.emission[0] = d.emission[1] = d.emission[2] = 0.f;
+      Vec4 tint;
+      std::memcpy(&tint, &mat->color, sizeof tint);
+      color = tint * color;
+      std::memcpy(&emission, &mat->emission, sizeof emission);
     }
-    d.emission[3] = mr->receiveShadows ? 1.f : 0.f;
-    const float alpha = d.color[3];
+    emission.w = mr->receiveShadows ? 1.f : 0.f;
+    std::memcpy(d.color, &color, sizeof d.color);
+    std::memcpy(d.emission, &emission, sizeof d.emission);
+    const float alpha = color.w;
     const Mat4& m = transforms_[i]->localToWorldMatrix();
     std::memcpy(d.model, glm::value_ptr(m), sizeof d.model);
     auto& bucket = buckets_[static_cast<int>(mr->shape)];

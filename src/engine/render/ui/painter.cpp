@@ -83,6 +83,13 @@ void UiPainter::quad(const Frame2D& f, Vec2 f0, Vec2 f1, Vec2 uv0, Vec2 uv1, con
   batches_.back().count += 6;
 }
 
+void UiPainter::append(const std::vector<UiVertex>& vertices) {
+  if (vertices.empty()) return;
+  touch();
+  vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+  batches_.back().count += vertices.size();
+}
+
 void UiPainter::triangle(const Vec2 p[3], const Vec2 uv[3], const Color& c) {
   if (c.a <= 0.f) return;
   touch();

@@ -28,11 +28,17 @@ UiPass::UiPass() : text_(std::make_unique<TextCache>()), textures_(*text_) {
 }
 
 void UiPass::snapshot() {
-  if (Engine::exists()) textures_.setAssetsRoot(Engine::current().assets().root());
+  if (Engine::exists()) {
+    const auto& root = Engine::current().assets().root();
+    if (root.native() != textures_.assetsRoot().native()) textures_.setAssetsRoot(root);
+  }
   text_->beginFrame();
   ui::buildDrawList(list_);
   // Layouts of texts not drawn for a while (destroyed, hidden) are dropped.
-  if (++frame_ % 256 == 0) std::erase_if(layouts_, [&](const auto& e) { return frame_ - e.second.lastFrame > 256; });
+  if (++frame_ % 256 == 0) {
+    std::erase_if(layouts_, [&](const auto& e) { return frame_ - e.second.lastFrame > 256; });
+    std::erase_if(items_, [&](const auto& e) { return frame_ - e.second.lastFrame > 256; });
+  }
 }
 
 int UiPass::render(Camera* camera, int w, int h) {
@@ -52,8 +58,7 @@ int UiPass::render(Camera* camera, int w, int h) {
       } else {
         painter_.setClip(std::nullopt);
       }
-      if (item.kind == ui::DrawKind::Text) drawText(item);
-      else drawImage(item);
+      drawCached(item);
     }
   }
   return painter_.end();
@@ -81,6 +86,51 @@ int UiPass::renderLabels(const std::vector<Label>& labels, int w, int h) {
     drawText(item);
   }
   return painter_.end();
+}
+
+namespace {
+bool sameSpans(const std::vector<ui::TextSpan>& a, const std::vector<ui::TextSpan>& b);
+
+// Everything of an item its vertices depend on (its clip is batch state, set around them).
+bool sameLook(const ui::DrawItem& a, const ui::DrawItem& b) {
+  return a.kind == b.kind && a.corners == b.corners && a.scale == b.scale && a.color == b.color &&
+         a.sprite == b.sprite && a.sliced == b.sliced && a.border == b.border && a.fillCenter == b.fillCenter &&
+         a.filled == b.filled && a.fillMethod == b.fillMethod && a.fillOrigin == b.fillOrigin &&
+         a.fillAmount == b.fillAmount && a.fillClockwise == b.fillClockwise && a.preserveAspect == b.preserveAspect &&
+         a.visibleCharacters == b.visibleCharacters && a.fontSize == b.fontSize && a.font == b.font &&
+         a.fontStyle == b.fontStyle && a.alignment == b.alignment && a.horizontalOverflow == b.horizontalOverflow &&
+         a.verticalOverflow == b.verticalOverflow && a.lineSpacing == b.lineSpacing && sameSpans(a.spans, b.spans);
+}
+}  // namespace
+
+void UiPass::drawCached(const ui::DrawItem& item) {
+  const bool text = item.kind == ui::DrawKind::Text;
+  if (!item.object) {
+    text ? drawText(item) : drawImage(item);
+    return;
+  }
+  // A HUD at rest looks the same frame after frame: its vertices are kept per element and appended
+  // again while nothing they depend on changed (sprites keep their place in the atlas; glyphs keep
+  // theirs until the atlas is rebuilt).
+  const auto key = reinterpret_cast<uintptr_t>(item.object) | (text ? 1u : 0u);
+  ItemVertices& c = items_[key];
+  c.lastFrame = frame_;
+  const uint64_t atlas = text ? text_->generation() : 0;
+  if (c.valid && c.atlasGeneration == atlas && sameLook(c.look, item)) {
+    if (!c.vertices.empty()) {
+      painter_.setTexture(c.texture);
+      painter_.append(c.vertices);
+    }
+    return;
+  }
+  const size_t from = painter_.vertexCount();
+  text ? drawText(item) : drawImage(item);
+  const auto& made = painter_.lastVertices();
+  c.vertices.assign(made.begin() + static_cast<std::ptrdiff_t>(from), made.end());
+  c.texture = painter_.texture();
+  c.atlasGeneration = atlas;
+  c.look = item;
+  c.valid = true;
 }
 
 namespace {

@@ -56,6 +56,16 @@ class UiPass {
     uint64_t lastFrame = 0;
     bool matches(const ui::DrawItem& item, float width, float height, uint64_t atlas) const;
   };
+  // An element's vertices as last made, and what they were made from.
+  struct ItemVertices {
+    ui::DrawItem look;
+    GLuint texture = 0;
+    uint64_t atlasGeneration = 0;
+    std::vector<UiVertex> vertices;
+    uint64_t lastFrame = 0;
+    bool valid = false;
+  };
+  void drawCached(const ui::DrawItem& item);
   void drawImage(const ui::DrawItem& item);
   void drawText(const ui::DrawItem& item);
   void layoutText(const ui::DrawItem& item, float width, float height, std::vector<GlyphQuad>& out);
@@ -65,6 +75,7 @@ class UiPass {
   UiPainter painter_;
   ui::DrawList list_;
   std::unordered_map<const Object*, TextLayout> layouts_;
+  std::unordered_map<uintptr_t, ItemVertices> items_;  // by object, low bit set for texts
   uint64_t frame_ = 0;
 };
 
