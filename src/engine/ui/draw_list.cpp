@@ -12,18 +12,38 @@ Rect toScreenRect(const Rect& world) {
 }  // namespace
 
 namespace {
-// A fresh item that keeps the string and span buffers of the one it replaces.
+// A fresh item that keeps the string and span buffers of the one it replaces. Field by field (keep in
+// step with DrawItem): assigning a default-made item zeroes and copies hundreds of bytes per element.
 DrawItem& reuse(std::vector<DrawItem>& items, size_t at) {
   if (at == items.size()) return items.emplace_back();
   DrawItem& item = items[at];
-  std::string sprite = std::move(item.sprite), font = std::move(item.font);
-  std::vector<TextSpan> spans = std::move(item.spans);
-  item = DrawItem{};
-  sprite.clear();
-  font.clear();
-  item.sprite = std::move(sprite);
-  item.font = std::move(font);
-  item.spans = std::move(spans);  // assigned over (texts) or cleared (images) below
+  item.kind = DrawKind::Image;
+  item.object = nullptr;
+  item.corners = {};
+  item.bounds = {};
+  item.scale = 1.f;
+  item.color = {};
+  item.clipped = false;
+  item.clip = {};
+  item.sprite.clear();
+  item.sliced = false;
+  item.border = Vec4(0.f);
+  item.fillCenter = true;
+  item.filled = false;
+  item.fillMethod = FillMethod::Horizontal;
+  item.fillOrigin = 0;
+  item.fillAmount = 1.f;
+  item.fillClockwise = true;
+  item.preserveAspect = false;
+  // spans: assigned over (texts) or cleared (images) below
+  item.visibleCharacters = 0;
+  item.fontSize = 0.f;
+  item.font.clear();
+  item.fontStyle = FontStyle::Normal;
+  item.alignment = TextAnchor::UpperLeft;
+  item.horizontalOverflow = HorizontalOverflow::Wrap;
+  item.verticalOverflow = VerticalOverflow::Truncate;
+  item.lineSpacing = 1.f;
   return item;
 }
 }  // namespace
