@@ -324,11 +324,6 @@ const Quat& Transform::cachedRotation() const {
 
 void Transform::validateRotation() const { cachedRotation(); }
 
-uint64_t Transform::worldVersion() const {
-  localToWorldMatrix();
-  return h_->stamp[index()];
-}
-
 void Transform::setLocalPosition(const Vec3& p) {
   h_->pose[index()].position = p;
   setLocalMatrix();

@@ -89,7 +89,10 @@ class Transform {
   bool isChildOf(const Transform* ancestor) const;
 
   // Bumped on every change of this transform's world pose (own or a parent's); lets caches notice.
-  uint64_t worldVersion() const;
+  uint64_t worldVersion() const {
+    localToWorldMatrix();
+    return h_->stamp.data()[index()];
+  }
 
   // Plain transforms come from a pooled arena so that handles walked in creation order stream.
   static void* operator new(size_t size);
