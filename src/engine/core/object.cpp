@@ -36,6 +36,7 @@ bool Component::isActiveAndEnabled() const {
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  detail::sceneStructureChanged();
   if (!object_ || destroyed_ || !object_->activeInHierarchy() || !awoken_) return;
   if (on && !enableCalled_) {
     enableCalled_ = true;
@@ -100,6 +101,7 @@ void Object::refreshActive(bool parentActive) {
   bool changed = now != activeInHierarchy_;
   activeInHierarchy_ = now;
   if (changed) {
+    detail::sceneStructureChanged();
     // Index loop: a hook may add components.
     for (size_t i = 0; i < components_.size(); ++i) {
       Component& c = *components_[i];
@@ -157,6 +159,7 @@ ObjectStore::ObjectStore() = default;
 ObjectStore::~ObjectStore() { destroyAll(); }
 
 void ObjectStore::guarded(Component& c, const char* what, void (Component::*fn)()) {
+  if (fn == &Component::onEnable || fn == &Component::onDisable) detail::sceneStructureChanged();
   try {
     (c.*fn)();
   } catch (const std::exception& e) {
@@ -189,6 +192,7 @@ Object* ObjectStore::create(std::string name, Transform* parent, std::unique_ptr
 
 void ObjectStore::detachRoot(Object& o) {
   if (o.transform_->parent() || !o.scene_) return;
+  detail::sceneStructureChanged();
   auto& roots = o.scene_->roots_;
   roots.erase(std::remove(roots.begin(), roots.end(), &o), roots.end());
 }
@@ -200,11 +204,13 @@ void ObjectStore::attachRoot(Object& o, Scene* scene) {
     if (!scene) scene = &sm.createScene("Untitled");
   }
   scene->roots_.push_back(&o);
+  detail::sceneStructureChanged();
   adoptScene(o, scene);  // counts as a move
 }
 
 void ObjectStore::adoptScene(Object& o, Scene* scene) {
   ++hierarchyMoves_;
+  detail::sceneStructureChanged();
   o.scene_ = scene;
   for (Transform* c : o.transform_->children()) adoptScene(c->object(), scene);
 }
@@ -218,6 +224,7 @@ int ObjectStore::rootIndex(const Object& o) {
 
 void ObjectStore::setRootIndex(Object& o, int index) {
   if (!o.scene_) return;
+  detail::sceneStructureChanged();
   auto& roots = o.scene_->roots_;
   roots.erase(std::remove(roots.begin(), roots.end(), &o), roots.end());
   index = std::clamp(index, 0, static_cast<int>(roots.size()));
@@ -227,6 +234,7 @@ void ObjectStore::setRootIndex(Object& o, int index) {
 void ObjectStore::requestDestroy(Object& o) {
   // Only the object is marked: its subtree is what lies under it at the end of the frame.
   o.pendingDestroy_ = true;
+  detail::sceneStructureChanged();
   pendingDestroy_.emplace_back(&o);
 }
 
@@ -237,6 +245,7 @@ void ObjectStore::markWalked(Component& c) const {
 
 void ObjectStore::requestRemove(Component& c) {
   c.destroyed_ = true;  // no longer found or updated; callbacks run at the end of the frame
+  detail::sceneStructureChanged();
   pendingRemove_.emplace_back(&c.object(), &c);
 }
 
@@ -264,6 +273,7 @@ void ObjectStore::destroyTree(Object& o) {
 
 void ObjectStore::destroyNow(Object& o) {
   o.walk([](Object& x) { x.pendingDestroy_ = true; });
+  detail::sceneStructureChanged();
   destroyTree(o);
   freeTree(o);
 }
@@ -271,6 +281,7 @@ void ObjectStore::destroyNow(Object& o) {
 void ObjectStore::discardBuilt(Object& o) { freeTree(o); }
 
 void ObjectStore::freeTree(Object& o) {
+  detail::sceneStructureChanged();
   // Unhook from the hierarchy, expire weak references, then free the subtree children first.
   detachRoot(o);
   o.transform_->detachFromParent();

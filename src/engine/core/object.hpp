@@ -25,6 +25,14 @@ constexpr int kLayerCount = 32;
 // "Default", "UI" or a number 0..31 in text; -1 for anything else.
 int layerFromName(std::string_view name);
 
+// Bumped whenever what a walk of the loaded scenes finds may change: a component enabled, disabled or
+// removed, an object (de)activated, destroyed or moved in the hierarchy, roots reordered, scenes loaded or
+// unloaded. Lets a cache of such a walk (the renderer's meshes and lights) skip the walk while it holds.
+namespace detail {
+inline uint64_t sceneStructureVersion = 1;
+inline void sceneStructureChanged() { ++sceneStructureVersion; }
+}  // namespace detail
+
 class Component {
  public:
   Component() = default;

@@ -45,6 +45,7 @@ SceneManager::SceneManager() {
   persistent_ = std::make_unique<Scene>();
   persistent_->name_ = "DontDestroyOnLoad";
   persistent_->loaded_ = true;
+  detail::sceneStructureChanged();
   persistent_->handle_ = -1;
 }
 
@@ -55,6 +56,7 @@ Scene& SceneManager::createScene(const std::string& name) {
   s->name_ = name;
   s->handle_ = nextHandle_++;
   s->loaded_ = true;
+  detail::sceneStructureChanged();
   Scene& ref = *s;
   scenes_.push_back(std::move(s));
   if (!active_) setActiveScene(ref);
@@ -164,6 +166,7 @@ std::unique_ptr<Scene> SceneManager::buildScene(const std::string& name, const s
 Scene& SceneManager::wakeScene(std::unique_ptr<Scene> scene) {
   scene->handle_ = nextHandle_++;
   scene->loaded_ = true;
+  detail::sceneStructureChanged();
   Scene& ref = *scene;
   scenes_.push_back(std::move(scene));
   if (!active_) setActiveScene(ref);
@@ -185,6 +188,7 @@ Scene& SceneManager::wakeScene(std::unique_ptr<Scene> scene) {
 
 void SceneManager::destroyScene(Scene& scene) {
   scene.unloading_ = true;
+  detail::sceneStructureChanged();
   Scene* outer = adopting_;
   adopting_ = &scene;
   sceneUnloading.invoke(scene);
@@ -202,6 +206,7 @@ void SceneManager::destroyScene(Scene& scene) {
   }
   adopting_ = outer;
   scene.loaded_ = false;
+  detail::sceneStructureChanged();
   if (active_ == &scene) {
     active_ = nullptr;
     for (auto& s : scenes_)
@@ -334,6 +339,7 @@ Scene& SceneManager::loadSceneFromDoc(const std::string& name, const std::shared
     std::vector<Scene*> old = loadedScenes();
     auto built = buildScene(name, doc, file);
     for (Scene* o : old) o->unloading_ = true;
+    detail::sceneStructureChanged();
     for (Scene* o : old) destroyScene(*o);
     Scene& s = wakeScene(std::move(built));
     setActiveScene(s);

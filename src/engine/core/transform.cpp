@@ -100,12 +100,23 @@ uint32_t TransformHierarchy::append(Transform* t, int32_t parentIndex, const Pos
   parent.push_back(parentIndex);
   stamp.push_back(0);
   local.push_back(l);
-  world.emplace_back(1.f);
   pose.push_back(p);
   rotation.emplace_back();
+  const Mat4* before = world.data();
   owner.push_back(t);
-  if (index < dirtyFrom) dirtyFrom = index;
+  world.emplace_back(1.f);
+  if (world.data() != before) {
+    pointOwners();
+  } else {
+    t->world_ = &world[index];
+  }
+  if (index < dirtyFrom) setDirtyFrom(index);
   return index;
+}
+
+void TransformHierarchy::pointOwners() {
+  for (size_t k = 0; k < owner.size(); ++k)
+    if (owner[k]) owner[k]->world_ = &world[k];
 }
 
 void TransformHierarchy::reserve(size_t n) {
@@ -116,6 +127,7 @@ void TransformHierarchy::reserve(size_t n) {
   pose.reserve(n);
   rotation.reserve(n);
   owner.reserve(n);
+  pointOwners();
 }
 
 void TransformHierarchy::validate() {
@@ -126,13 +138,16 @@ void TransformHierarchy::validate() {
   const math::Affine* loc = local.data();
   Mat4* w = world.data();
   size_t k = dirtyFrom;
-  if (k == 0) {
-    if (st[0] == 0) {
-      w[0] = loc[0].toMat4();
-      st[0] = epoch;
+  if (k == 0 && st[0] == 0) {
+    // The root moved: every node recomputes, so the per-node checks go.
+    w[0] = loc[0].toMat4();
+    st[0] = epoch;
+    for (k = 1; k < n; ++k) {
+      math::multiply(w[static_cast<size_t>(par[k])], loc[k], w[k]);
+      st[k] = epoch;
     }
-    k = 1;
   }
+  if (k == 0) k = 1;  // a clean root stays as it is
   for (; k < n; ++k) {
     const auto p = static_cast<size_t>(par[k]);
     if (st[k] == 0 || st[p] > st[k]) {
@@ -140,7 +155,7 @@ void TransformHierarchy::validate() {
       st[k] = epoch;
     }
   }
-  dirtyFrom = kClean;
+  setDirtyFrom(kClean);
 }
 
 void TransformHierarchy::compact() {
@@ -160,7 +175,7 @@ void TransformHierarchy::compact() {
     pose[out] = pose[k];
     rotation[out] = rotation[k];
     owner[out] = t;
-    t->index_ = static_cast<uint32_t>(out);
+    t->world_ = &world[out];
     ++out;
   }
   parent.resize(out);
@@ -170,7 +185,7 @@ void TransformHierarchy::compact() {
   pose.resize(out);
   rotation.resize(out);
   owner.resize(out);
-  dirtyFrom = newDirty;
+  setDirtyFrom(newDirty);
   freed = 0;
 }
 
@@ -182,7 +197,7 @@ void TransformHierarchy::clear() {
   pose.clear();
   rotation.clear();
   owner.clear();
-  dirtyFrom = kClean;
+  setDirtyFrom(kClean);
   freed = 0;
 }
 
@@ -201,7 +216,7 @@ void Transform::operator delete(void* p, size_t size) {
 // ---- life and storage ----
 
 Transform::Transform(Object* owner) : h_(takeHierarchy()), owner_(owner) {
-  index_ = h_->append(this, -1, {}, math::Affine{});
+  h_->append(this, -1, {}, math::Affine{});
 }
 
 Transform::~Transform() {
@@ -217,7 +232,7 @@ Transform::~Transform() {
     if (it != sib.rend()) sib.erase(std::next(it).base());
   }
   detail::TransformHierarchy* h = h_;
-  h->owner[index_] = nullptr;
+  h->owner[index()] = nullptr;
   if (++h->freed == h->size())
     giveBack(h);
   else if (h->freed * 2 > h->size())
@@ -237,8 +252,8 @@ std::vector<Transform*>& Transform::ownChildren() {
 void Transform::moveSubtree(Transform* newParent) {
   detail::TransformHierarchy* from = h_;
   detail::TransformHierarchy* to = newParent ? newParent->h_ : nullptr;
-  const uint32_t first = index_;
-  const int32_t parentIndex = newParent ? static_cast<int32_t>(newParent->index_) : -1;
+  const uint32_t first = index();
+  const int32_t parentIndex = newParent ? static_cast<int32_t>(newParent->index()) : -1;
   if (to == from && parentIndex < static_cast<int32_t>(first)) {
     // The new parent already comes first: the order holds as it is.
     from->parent[first] = parentIndex;
@@ -264,7 +279,6 @@ void Transform::moveSubtree(Transform* newParent) {
     from->owner[k] = nullptr;
     ++from->freed;
     t->h_ = to;
-    t->index_ = at;
   }
   if (from->freed == from->size())
     giveBack(from);
@@ -273,6 +287,7 @@ void Transform::moveSubtree(Transform* newParent) {
 }
 
 void Transform::attachAtCreation(Transform* newParent) {
+  detail::sceneStructureChanged();
   newParent->ownChildren().push_back(this);
   moveSubtree(newParent);
   onParentChanged();
@@ -281,48 +296,44 @@ void Transform::attachAtCreation(Transform* newParent) {
 void Transform::detachFromParent() {
   Transform* p = parent();
   if (!p) return;
+  detail::sceneStructureChanged();
   auto& sib = p->ownChildren();
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   moveSubtree(nullptr);
 }
 
 void Transform::setLocalMatrix() {
-  const auto& p = h_->pose[index_];
-  h_->local[index_] = math::Affine::fromTrs(p.position, p.rotation, p.scale);
-  h_->markDirty(index_);
+  const auto& p = h_->pose[index()];
+  h_->local[index()] = math::Affine::fromTrs(p.position, p.rotation, p.scale);
+  h_->markDirty(index());
 }
 
 const Quat& Transform::cachedRotation() const {
   localToWorldMatrix();
-  auto& cache = h_->rotation[index_];
-  const uint64_t stamp = h_->stamp[index_];
+  auto& cache = h_->rotation[index()];
+  const uint64_t stamp = h_->stamp[index()];
   if (cache.stamp != stamp) {
-    const Quat local = h_->pose[index_].rotation;
+    const Quat local = h_->pose[index()].rotation;
     const Transform* p = parent();
     cache.rotation = p ? p->cachedRotation() * local : local;
     // The parent's validation may not move this node's arrays: they are the same block.
-    h_->rotation[index_].stamp = stamp;
+    h_->rotation[index()].stamp = stamp;
   }
-  return h_->rotation[index_].rotation;
+  return h_->rotation[index()].rotation;
 }
 
 void Transform::validateRotation() const { cachedRotation(); }
 
-uint64_t Transform::worldVersion() const {
-  localToWorldMatrix();
-  return h_->stamp[index_];
-}
-
 void Transform::setLocalPosition(const Vec3& p) {
-  h_->pose[index_].position = p;
+  h_->pose[index()].position = p;
   setLocalMatrix();
 }
 void Transform::setLocalRotation(const Quat& q) {
-  h_->pose[index_].rotation = glm::normalize(q);
+  h_->pose[index()].rotation = glm::normalize(q);
   setLocalMatrix();
 }
 void Transform::setLocalScale(const Vec3& s) {
-  h_->pose[index_].scale = s;
+  h_->pose[index()].scale = s;
   setLocalMatrix();
 }
 Vec3 Transform::localEulerAngles() const { return math::toEuler(localRotation()); }
@@ -390,6 +401,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
   // A transform can't go under itself or its own descendants.
   for (Transform* p = newParent; p; p = p->parent())
     if (p == this) return;
+  detail::sceneStructureChanged();
   Vec3 wp = position();
   Quat wr = rotation();
   Vec3 ws = lossyScale();
@@ -458,6 +470,7 @@ void Transform::setSiblingIndex(int index) {
     return;
   }
   // Only the child list changes: the block order needs parents first, not siblings in order.
+  detail::sceneStructureChanged();
   auto& sib = p->ownChildren();
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   index = std::clamp(index, 0, static_cast<int>(sib.size()));

@@ -29,9 +29,9 @@ class Transform {
   Object& object() const { return *owner_; }
 
   // Local pose, relative to the parent.
-  Vec3 localPosition() const { return h_->pose[index_].position; }
-  Quat localRotation() const { return h_->pose[index_].rotation; }
-  Vec3 localScale() const { return h_->pose[index_].scale; }
+  Vec3 localPosition() const { return h_->pose[index()].position; }
+  Quat localRotation() const { return h_->pose[index()].rotation; }
+  Vec3 localScale() const { return h_->pose[index()].scale; }
   void setLocalPosition(const Vec3& p);
   void setLocalRotation(const Quat& q);
   void setLocalScale(const Vec3& s);
@@ -55,10 +55,14 @@ class Transform {
   Vec3 right() const;
   Vec3 up() const;
 
+  // The common read (no block anywhere has a recompute pending) is one global check and the matrix:
+  // no look at the block.
   const Mat4& localToWorldMatrix() const {
-    detail::TransformHierarchy& h = *h_;
-    if (h.dirtyFrom <= index_) h.validate();
-    return h.world[index_];
+    if (detail::dirtyTransformBlocks != 0) [[unlikely]] {
+      detail::TransformHierarchy& h = *h_;
+      if (h.dirtyFrom <= index()) h.validate();
+    }
+    return *world_;
   }
   Mat4 worldToLocalMatrix() const;
   Vec3 transformPoint(const Vec3& local) const;
@@ -69,7 +73,7 @@ class Transform {
 
   // Hierarchy. Children keep their order; the sibling index is the draw/update order.
   Transform* parent() const {
-    const int32_t p = h_->parent[index_];
+    const int32_t p = h_->parent[index()];
     return p < 0 ? nullptr : h_->owner[static_cast<size_t>(p)];
   }
   Transform* root() { return h_->owner[0]; }
@@ -85,7 +89,10 @@ class Transform {
   bool isChildOf(const Transform* ancestor) const;
 
   // Bumped on every change of this transform's world pose (own or a parent's); lets caches notice.
-  uint64_t worldVersion() const;
+  uint64_t worldVersion() const {
+    localToWorldMatrix();
+    return h_->stamp.data()[index()];
+  }
 
   // Plain transforms come from a pooled arena so that handles walked in creation order stream.
   static void* operator new(size_t size);
@@ -94,7 +101,7 @@ class Transform {
  protected:
   // Subclasses (rect transforms) hear about hierarchy changes.
   virtual void onParentChanged() {}
-  void markDirty() { h_->markDirty(index_); }
+  void markDirty() { h_->markDirty(index()); }
 
  private:
   friend class Object;
@@ -111,8 +118,13 @@ class Transform {
   // Moves this transform's subtree behind `parent` (or into a block of its own when null).
   void moveSubtree(Transform* parent);
 
+  // Position in the block's arrays, from the world matrix's place in them.
+  uint32_t index() const { return static_cast<uint32_t>(world_ - h_->world.data()); }
+
   detail::TransformHierarchy* h_;
-  uint32_t index_ = 0;
+  // This transform's entry in its block's world matrices; its index in every array of the block. The
+  // block keeps it right when its arrays grow, compact or the transform moves to another block.
+  Mat4* world_ = nullptr;
   Object* owner_;
   std::unique_ptr<std::vector<Transform*>> children_;  // made on the first child
 };

@@ -14,6 +14,9 @@ class Transform;
 namespace detail {
 // Bumped by every validation pass; a world matrix's stamp is the pass that last computed it.
 inline uint64_t transformEpoch = 1;
+// Blocks with a recompute pending. While none is, a read of a world matrix needs no look at its block's
+// state: the common read (everything valid) is one check of this and the matrix itself.
+inline uint32_t dirtyTransformBlocks = 0;
 
 class TransformHierarchy {
  public:
@@ -38,14 +41,24 @@ class TransformHierarchy {
   std::vector<RotationCache> rotation;
   std::vector<Transform*> owner;  // nullptr: freed, dropped at the next compaction
 
-  // Nothing before this index needs a recompute; kClean when nothing does.
+  // Nothing before this index needs a recompute; kClean when nothing does. Written through
+  // setDirtyFrom only, which keeps dirtyTransformBlocks.
   uint32_t dirtyFrom = kClean;
   uint32_t freed = 0;
 
   size_t size() const { return parent.size(); }
+  void setDirtyFrom(uint32_t index) {
+    if ((dirtyFrom == kClean) != (index == kClean)) {
+      if (index == kClean)
+        --dirtyTransformBlocks;
+      else
+        ++dirtyTransformBlocks;
+    }
+    dirtyFrom = index;
+  }
   void markDirty(uint32_t index) {
     stamp[index] = 0;
-    if (index < dirtyFrom) dirtyFrom = index;
+    if (index < dirtyFrom) setDirtyFrom(index);
   }
   // One linear pass from the first dirty node to the end: parents come first, so a node recomputes
   // when it was marked or its parent recomputed after it.
@@ -56,6 +69,8 @@ class TransformHierarchy {
   // grow one by one scatter over the heap.
   static constexpr size_t kFirstCapacity = 8;
   void reserve(size_t n);
+  // Points every transform at its world matrix again (after the arrays moved).
+  void pointOwners();
   // Drops freed nodes, keeping the order; renumbers the survivors.
   void compact();
   void clear();

@@ -50,8 +50,12 @@ void quad(std::vector<ParticleVertex>& out, const Vec3& c, const Vec3& ax, const
   const Vec3 corners[4] = {c - ax - ay, c + ax - ay, c + ax + ay, c - ax + ay};
   const float u0 = static_cast<float>(cell) / kSpriteCells, u1 = static_cast<float>(cell + 1) / kSpriteCells;
   const float uvs[4][2] = {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}};
+  // Written in place: a vertex built aside and copied in stalls on store forwarding.
+  const size_t n = out.size();
+  out.resize(n + 6);
+  ParticleVertex* at = out.data() + n;
   for (int i : {0, 1, 2, 0, 2, 3}) {
-    ParticleVertex v;
+    ParticleVertex& v = *at++;
     v.position[0] = corners[i].x;
     v.position[1] = corners[i].y;
     v.position[2] = corners[i].z;
@@ -61,7 +65,6 @@ void quad(std::vector<ParticleVertex>& out, const Vec3& c, const Vec3& ax, const
     v.color[1] = col.g;
     v.color[2] = col.b;
     v.color[3] = col.a;
-    out.push_back(v);
   }
 }
 
@@ -195,7 +198,15 @@ int ParticlePass::render(const Mat4& view, const Mat4& projection, const Vec3& c
     if (!((cullingMask >> layer) & 1u)) continue;
     auto& out = ps->blend == ParticleBlend::Additive ? additive : vertices_;
     const bool local = !ps->worldSpace && ps->attached();
-    for (const auto& p : ps->particles()) {
+    // Spins first, in a run of their own: back to back, the calls overlap instead of each quad
+    // waiting on its own.
+    const auto& particles = ps->particles();
+    spin_.resize(particles.size());
+    if (!ps->stretch)
+      for (size_t k = 0; k < particles.size(); ++k)
+        spin_[k] = {std::cos(particles[k].rotation), std::sin(particles[k].rotation)};
+    for (size_t k = 0; k < particles.size(); ++k) {
+      const auto& p = particles[k];
       float t = std::clamp(p.age / p.lifetime, 0.f, 1.f);
       Color c = p.color;
       if (!ps->colorOverLife.empty()) {
@@ -218,7 +229,8 @@ int ParticlePass::render(const Mat4& view, const Mat4& projection, const Vec3& c
         ax = glm::cross(along, toCam) * half;
         ay = along * (half + glm::length(vel) * 0.04f);
       } else {
-        float cs = std::cos(p.rotation), sn = std::sin(p.rotation);
+        const Vec2 spin = ps->stretch ? Vec2(std::cos(p.rotation), std::sin(p.rotation)) : spin_[k];
+        float cs = spin.x, sn = spin.y;
         ax = (right * cs + up * sn) * half;
         ay = (up * cs - right * sn) * half;
         if (ps->sprite == ParticleSprite::Flake) {

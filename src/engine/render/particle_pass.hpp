@@ -41,6 +41,7 @@ class ParticlePass {
   GLuint vao_ = 0, vbo_ = 0, texture_ = 0;
   std::vector<ParticleVertex> vertices_;
   std::vector<ParticleVertex> additiveScratch_;
+  std::vector<Vec2> spin_;  // cos, sin of each particle's rotation
   size_t alphaVertices_ = 0;
   size_t quads_ = 0;
 };

@@ -91,7 +91,7 @@ void Renderer::render(int w, int h) {
     ViewSetup ms;
     setupFor(*mainCam, w, h, ms);
     base.lightViewProjection = ScenePass::fitSunMatrix(base.sunDirection, ms.view, ms.projection, shadowDistance);
-    stats_.drawCalls += scene_->renderShadows(base.lightViewProjection);
+    stats_.drawCalls += scene_->renderShadows(base.lightViewProjection, ScenePass::Target{0, {0, 0, w, h}});
   } else {
     base.shadows = false;
   }

@@ -95,13 +95,6 @@ const char* kShadowFs = R"(#version 330 core
 void main() {}
 )";
 
-void put(float* out, const Color& c, float w = -1.f) {
-  out[0] = c.r;
-  out[1] = c.g;
-  out[2] = c.b;
-  out[3] = w < 0 ? c.a : w;
-}
-
 const void* at(size_t bytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes)); }
 }  // namespace
 
@@ -151,29 +144,51 @@ size_t ScenePass::collect() {
   }
   layersPresent_ = 0;
   size_t count = 0;
-  bool first = true;
-  if (Engine::exists()) {
-    for (auto* mr : Engine::current().scenes().findObjectsOfType<MeshRenderer>()) {
-      InstanceData d;
-      Color c = mr->effectiveColor();
-      put(d.color, c);
-      put(d.emission, mr->effectiveEmission(), mr->receiveShadows ? 1.f : 0.f);
-      const Mat4& m = mr->transform().localToWorldMatrix();
-      std::memcpy(d.model, glm::value_ptr(m), sizeof d.model);
-      auto& bucket = buckets_[static_cast<int>(mr->shape)];
-      const bool transparent = c.a < 0.999f;
-      (transparent ? bucket.transparent : bucket.opaque).push_back(d);
-      const auto layer = static_cast<uint8_t>(mr->object().layer());
-      (transparent ? bucket.transparentLayers : bucket.opaqueLayers).push_back(layer);
-      layersPresent_ |= 1u << layer;
-      if (mr->castShadows && c.a > 0.5f) bucket.casters.push_back(d);
-      Vec3 p{m[3]};
-      if (first) boundsMin_ = boundsMax_ = p, first = false;
-      boundsMin_ = glm::min(boundsMin_, p);
-      boundsMax_ = glm::max(boundsMax_, p);
-      ++count;
-    }
+  // Bounds and colours in locals: members and returned colours round-trip through memory in ways
+  // that stall on store forwarding, and this loop runs over every mesh each frame.
+  Vec3 lo{0.f}, hi{0.f};
+  const std::vector<MeshRenderer*>& renderers = renderers_.get();
+  if (transformsBuild_ != renderers_.builds()) {
+    // A component's transform is its object's for life: kept with the list, a frame skips two hops each.
+    transforms_.clear();
+    for (MeshRenderer* mr : renderers) transforms_.push_back(&mr->transform());
+    transformsBuild_ = renderers_.builds();
   }
+  for (size_t i = 0; i < renderers.size(); ++i) {
+    MeshRenderer* mr = renderers[i];
+    // Colours as whole vectors: the instance is copied on in 16-byte pieces, which stall when they
+    // meet four separate float stores.
+    InstanceData d;
+    const Material* mat = mr->material.get();
+    Vec4 color, emission(0.f);
+    static_assert(sizeof(Color) == sizeof(Vec4));
+    std::memcpy(&color, &mr->color, sizeof color);
+    if (mat) {
+      Vec4 tint;
+      std::memcpy(&tint, &mat->color, sizeof tint);
+      color = tint * color;
+      std::memcpy(&emission, &mat->emission, sizeof emission);
+    }
+    emission.w = mr->receiveShadows ? 1.f : 0.f;
+    std::memcpy(d.color, &color, sizeof d.color);
+    std::memcpy(d.emission, &emission, sizeof d.emission);
+    const float alpha = color.w;
+    const Mat4& m = transforms_[i]->localToWorldMatrix();
+    std::memcpy(d.model, glm::value_ptr(m), sizeof d.model);
+    auto& bucket = buckets_[static_cast<int>(mr->shape)];
+    const bool transparent = alpha < 0.999f;
+    (transparent ? bucket.transparent : bucket.opaque).push_back(d);
+    const auto layer = static_cast<uint8_t>(mr->object().layer());
+    (transparent ? bucket.transparentLayers : bucket.opaqueLayers).push_back(layer);
+    layersPresent_ |= 1u << layer;
+    if (mr->castShadows && alpha > 0.5f) bucket.casters.push_back(d);
+    const Vec3 p{m[3]};
+    if (count == 0) lo = hi = p;
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+    ++count;
+  }
+  if (count > 0) boundsMin_ = lo, boundsMax_ = hi;
   // One upload for the frame: every bucket's runs back to back.
   size_t total = 0;
   for (auto& b : buckets_) total += b.opaque.size() + b.transparent.size() + b.casters.size();
@@ -253,9 +268,15 @@ void ScenePass::beginShadow(const Mat4& lightViewProjection) {
 }
 
 int ScenePass::renderShadows(const Mat4& lightViewProjection) {
-  GLint fbo = 0, vp[4];
+  GLint fbo = 0;
+  Target back;
   glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &fbo);
-  glGetIntegerv(GL_VIEWPORT, vp);
+  glGetIntegerv(GL_VIEWPORT, back.viewport);
+  back.framebuffer = static_cast<GLuint>(fbo);
+  return renderShadows(lightViewProjection, back);
+}
+
+int ScenePass::renderShadows(const Mat4& lightViewProjection, const Target& back) {
   beginShadow(lightViewProjection);
   int calls = 0;
   for (int i = 0; i < kShapeCount; ++i) {
@@ -265,8 +286,8 @@ int ScenePass::renderShadows(const Mat4& lightViewProjection) {
     ++calls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
-  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(fbo));
-  glViewport(vp[0], vp[1], vp[2], vp[3]);
+  glBindFramebuffer(GL_FRAMEBUFFER, back.framebuffer);
+  glViewport(back.viewport[0], back.viewport[1], back.viewport[2], back.viewport[3]);
   return calls;
 }
 

@@ -10,6 +10,7 @@
 #include "engine/render/gl/gpu_mesh.hpp"
 #include "engine/render/gl/shader.hpp"
 #include "engine/render/scene/mesh_renderer.hpp"
+#include "engine/render/scene/scene_walk_cache.hpp"
 
 namespace engine::render {
 
@@ -49,6 +50,13 @@ class ScenePass {
   static Mat4 fitSunMatrix(const Vec3& sunDirection, const Mat4& view, const Mat4& projection, float distance);
 
   int renderShadows(const Mat4& lightViewProjection);  // returns draw calls
+  // The same, going back to `back` afterwards instead of asking the driver what was bound (a query
+  // waits on the driver).
+  struct Target {
+    GLuint framebuffer = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+  };
+  int renderShadows(const Mat4& lightViewProjection, const Target& back);
   // The meshes on layers in `cullingMask`; returns draw calls.
   int renderLit(const ViewSetup& setup, uint32_t cullingMask = 0xffffffffu);
   // Layers that hold at least one collected mesh.
@@ -85,6 +93,9 @@ class ScenePass {
   };
   static void upload(GLuint buffer, size_t& capacity, size_t bytes);
   int drawBuckets(GLuint buffer, const std::array<Culled, kShapeCount>* culled);
+  SceneWalkCache<MeshRenderer> renderers_;
+  std::vector<const Transform*> transforms_;  // of renderers_, same order
+  uint64_t transformsBuild_ = 0;
   std::array<Bucket, kShapeCount> buckets_;
   std::array<Culled, kShapeCount> culled_;
   GLuint instanceBuffer_ = 0, culledBuffer_ = 0;

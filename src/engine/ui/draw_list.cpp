@@ -11,12 +11,57 @@ Rect toScreenRect(const Rect& world) {
 }
 }  // namespace
 
+namespace {
+// A fresh item that keeps the string and span buffers of the one it replaces. Field by field (keep in
+// step with DrawItem): assigning a default-made item zeroes and copies hundreds of bytes per element.
+DrawItem& reuse(std::vector<DrawItem>& items, size_t at) {
+  if (at == items.size()) return items.emplace_back();
+  DrawItem& item = items[at];
+  item.kind = DrawKind::Image;
+  item.object = nullptr;
+  item.corners = {};
+  item.bounds = {};
+  item.scale = 1.f;
+  item.color = {};
+  item.clipped = false;
+  item.clip = {};
+  item.sprite.clear();
+  item.sliced = false;
+  item.border = Vec4(0.f);
+  item.fillCenter = true;
+  item.filled = false;
+  item.fillMethod = FillMethod::Horizontal;
+  item.fillOrigin = 0;
+  item.fillAmount = 1.f;
+  item.fillClockwise = true;
+  item.preserveAspect = false;
+  // spans: assigned over (texts) or cleared (images) below
+  item.visibleCharacters = 0;
+  item.fontSize = 0.f;
+  item.font.clear();
+  item.fontStyle = FontStyle::Normal;
+  item.alignment = TextAnchor::UpperLeft;
+  item.horizontalOverflow = HorizontalOverflow::Wrap;
+  item.verticalOverflow = VerticalOverflow::Truncate;
+  item.lineSpacing = 1.f;
+  return item;
+}
+}  // namespace
+
 DrawList buildDrawList() {
+  DrawList out;
+  buildDrawList(out);
+  return out;
+}
+
+void buildDrawList(DrawList& out) {
   UiSnapshot& snapshot = UiSnapshot::shared();
   snapshot.refresh();
-  DrawList out;
+  out.layers.resize(snapshot.layers().size());
+  size_t layerIndex = 0;
   for (const UiLayer& layer : snapshot.layers()) {
-    DrawLayer dl;
+    DrawLayer& dl = out.layers[layerIndex++];
+    size_t used = 0;
     dl.camera = layer.camera;
     dl.cameraDepth = layer.cameraDepth;
     dl.sortingOrder = layer.sortingOrder;
@@ -26,7 +71,7 @@ DrawList buildDrawList() {
       float alpha = snapshot.groupState(layer, n).alpha;
       Color c{g->color.r * tint.r, g->color.g * tint.g, g->color.b * tint.b, g->color.a * tint.a * alpha};
       if (c.a <= 0.f) continue;
-      DrawItem item;
+      DrawItem& item = reuse(dl.items, used);
       item.object = &g->object();
       item.color = c;
       item.scale = layer.scale;
@@ -54,6 +99,7 @@ DrawList buildDrawList() {
         item.fillAmount = img->fillAmount();
         item.fillClockwise = img->fillClockwise;
         item.preserveAspect = img->preserveAspect;
+        item.spans.clear();
         if (item.filled && item.fillAmount <= 0.f) continue;
       } else if (auto* txt = dynamic_cast<Text*>(g)) {
         item.kind = DrawKind::Text;
@@ -70,11 +116,10 @@ DrawList buildDrawList() {
       } else {
         continue;  // a graphic kind the renderer does not know (e.g. an invisible hit area)
       }
-      dl.items.push_back(std::move(item));
+      ++used;
     }
-    out.layers.push_back(std::move(dl));
+    dl.items.resize(used);
   }
-  return out;
 }
 
 }  // namespace engine::ui

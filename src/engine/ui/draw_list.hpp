@@ -70,5 +70,7 @@ struct DrawList {
 
 // Walks the enabled canvases now. Fully transparent items are left out.
 DrawList buildDrawList();
+// The same into `out`, reusing its buffers (a renderer's list from the frame before).
+void buildDrawList(DrawList& out);
 
 }  // namespace engine::ui

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/object.hpp"
+#include "engine/core/object_store.hpp"
 #include "core_fixture.hpp"
 
 using namespace engine;
@@ -190,4 +191,34 @@ TEST_F(TransformMovesTest, ASubtreeTakenOutDuringItsParentsDestructionKeepsItsPo
   // The rescued subtree follows its new root.
   t["B"]->setPosition(t["B"]->position() + Vec3(0, 1, 0));
   EXPECT_LT(glm::length(t["a11"]->position() - (a11 + Vec3(0, 1, 0))), 1e-4f);
+}
+
+// A read with nothing pending goes straight to the matrix the handle points at: the handle must follow
+// its entry when the block's arrays grow, when the block compacts and when it moves to another block.
+TEST_F(TransformMovesTest, ReadsFollowTheirEntryThroughGrowthCompactionAndMoves) {
+  build();
+  auto worldOf = [](Transform* x) { return Vec3(x->localToWorldMatrix()[3]); };
+  auto expectAt = [&](const char* what, Transform* x, Vec3 want) {
+    const Vec3 got = worldOf(x);
+    EXPECT_NEAR(glm::length(got - want), 0.f, 1e-4f) << what;
+  };
+  Transform* a2 = t["a2"];
+  const Vec3 start = a2->position();
+  std::vector<Object*> extra;
+  for (int i = 0; i < 300; ++i) {
+    extra.push_back(Object::create("x", t["A"]));
+    // Every few, read with nothing pending: the arrays may just have moved.
+    if (i % 7 == 0) expectAt("while A's block grows", a2, start);
+  }
+  for (Object* x : extra) x->destroy();
+  engine_->objects().flushDestroyed();  // frees them: A's block compacts
+  expectAt("after A's block compacted", a2, start);
+  t["B"]->setPosition({0, 0, 9});
+  a2->setParent(t["b2"], true);
+  expectAt("moved under b2 keeping its pose", a2, start);
+  t["B"]->setPosition({0, 0, 12});
+  expectAt("its new root moved", a2, start + Vec3(0, 0, 3));
+  a2->setLocalPosition(a2->localPosition());
+  t["a1"]->setLocalPosition({0, 2, 0});  // another block, dirty, must not hold this read back
+  expectAt("read while another block is dirty", a2, start + Vec3(0, 0, 3));
 }

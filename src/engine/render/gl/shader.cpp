@@ -1,6 +1,7 @@
 #include "engine/render/gl/shader.hpp"
 
 #include <glm/gtc/type_ptr.hpp>
+#include <cstring>
 #include <stdexcept>
 #include <utility>
 
@@ -67,10 +68,10 @@ Shader& Shader::operator=(Shader&& o) noexcept {
 }
 
 GLint Shader::location(const char* name) {
-  auto it = locations_.find(name);
-  if (it != locations_.end()) return it->second;
+  for (const auto& [known, loc] : locations_)
+    if (std::strcmp(known.c_str(), name) == 0) return loc;
   GLint loc = glGetUniformLocation(program_, name);
-  locations_.emplace(name, loc);
+  locations_.emplace_back(name, loc);
   return loc;
 }
 

@@ -3,7 +3,8 @@
 #include <epoxy/gl.h>
 
 #include <string>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/core/math.hpp"
 
@@ -31,7 +32,9 @@ class Shader {
 
  private:
   GLuint program_ = 0;
-  std::unordered_map<std::string, GLint> locations_;
+  // A program has a dozen uniforms at most: a scan with early-out compares beats hashing each name,
+  // and a frame sets dozens.
+  std::vector<std::pair<std::string, GLint>> locations_;
 };
 
 }  // namespace engine::render

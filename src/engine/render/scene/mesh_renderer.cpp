@@ -7,6 +7,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/render/particles/particle_system.hpp"
+#include "engine/render/scene/scene_walk_cache.hpp"
 
 namespace engine::render {
 
@@ -19,8 +20,8 @@ Color MeshRenderer::effectiveColor() const { return material ? mul(material->col
 Color MeshRenderer::effectiveEmission() const { return material ? material->emission : Color::black(); }
 
 Light* Light::sun() {
-  if (!Engine::exists()) return nullptr;
-  for (auto* l : Engine::current().scenes().findObjectsOfType<Light>())
+  static auto* lights = new SceneWalkCache<Light>;  // never destroyed: asked for by engines held in statics
+  for (auto* l : lights->get())
     if (l->type == LightType::Directional) return l;
   return nullptr;
 }

@@ -76,8 +76,18 @@ void UiPainter::quad(const Frame2D& f, Vec2 f0, Vec2 f1, Vec2 uv0, Vec2 uv1, con
   const Vec2 p[4] = {f.at(f0.x, f0.y), f.at(f1.x, f0.y), f.at(f1.x, f1.y), f.at(f0.x, f1.y)};
   // uv0 belongs to the bottom-left fraction corner; texture v runs down from the top.
   const Vec2 t[4] = {{uv0.x, uv0.y}, {uv1.x, uv0.y}, {uv1.x, uv1.y}, {uv0.x, uv1.y}};
-  for (int i : {0, 1, 2, 0, 2, 3}) vertices_.push_back({p[i].x, p[i].y, t[i].x, t[i].y, c.r, c.g, c.b, c.a});
+  const size_t n = vertices_.size();
+  vertices_.resize(n + 6);
+  UiVertex* out = vertices_.data() + n;
+  for (int i : {0, 1, 2, 0, 2, 3}) *out++ = {p[i].x, p[i].y, t[i].x, t[i].y, c.r, c.g, c.b, c.a};
   batches_.back().count += 6;
+}
+
+void UiPainter::append(const std::vector<UiVertex>& vertices) {
+  if (vertices.empty()) return;
+  touch();
+  vertices_.insert(vertices_.end(), vertices.begin(), vertices.end());
+  batches_.back().count += vertices.size();
 }
 
 void UiPainter::triangle(const Vec2 p[3], const Vec2 uv[3], const Color& c) {
@@ -99,7 +109,6 @@ void UiPainter::state(int w, int h) {
 }
 
 int UiPainter::end() {
-  lastVertices_ = vertices_;
   if (vertices_.empty()) return 0;
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   size_t bytes = vertices_.size() * sizeof(UiVertex);

@@ -41,11 +41,16 @@ class UiPainter {
   void quad(const Frame2D& f, Vec2 f0, Vec2 f1, Vec2 uv0, Vec2 uv1, const Color& c);
   // A triangle fan piece for radial fills.
   void triangle(const Vec2 p[3], const Vec2 uv[3], const Color& c);
+  // Vertices made earlier by quad/triangle calls, appended as they were (with the texture set now).
+  void append(const std::vector<UiVertex>& vertices);
+  size_t vertexCount() const { return vertices_.size(); }
+  GLuint texture() const { return texture_; }
   // Uploads and draws every batch; returns the draw calls.
   int end();
 
-  // For the benchmark baseline: the frame's vertices as drawn last, and drawing them in one call.
-  const std::vector<UiVertex>& lastVertices() const { return lastVertices_; }
+  // For the benchmark baseline: the vertices of the last batch drawn (kept until the next begin), and
+  // drawing them in one call.
+  const std::vector<UiVertex>& lastVertices() const { return vertices_; }
   void drawPrebuilt(GLuint vao, GLsizei count, GLuint texture, int screenWidth, int screenHeight);
   static GLuint makeVao(const std::vector<UiVertex>& vertices, GLuint& buffer);
 
@@ -61,7 +66,7 @@ class UiPainter {
   Shader shader_;
   GLuint vao_ = 0, vbo_ = 0;
   size_t capacity_ = 0;
-  std::vector<UiVertex> vertices_, lastVertices_;
+  std::vector<UiVertex> vertices_;
   std::vector<Batch> batches_;
   GLuint texture_ = 0;
   std::optional<ClipRect> clip_;

@@ -92,6 +92,7 @@ int TextCache::kerning(int style, int size, uint32_t previous, uint32_t codePoin
 
 void TextCache::beginFrame() {
   if (!full_) return;
+  ++generation_;
   glyphs_.clear();
   penX_ = penY_ = 1;
   rowHeight_ = 0;

@@ -47,6 +47,8 @@ class TextCache {
   static constexpr int kSpriteStrip = 512;  // rows at the bottom kept for sprites
   // Frees the atlas when it filled up last frame (call between frames).
   void beginFrame();
+  // Bumped each time the atlas is freed: glyph UVs from before are stale.
+  uint64_t generation() const { return generation_; }
 
   // The fonts folder: $BULWARK_FONTS_DIR, else the system's DejaVu folder.
   static std::filesystem::path fontsFolder();
@@ -60,6 +62,7 @@ class TextCache {
   int penX_ = 1, penY_ = 1, rowHeight_ = 0;
   int spriteX_ = 0, spriteY_ = kAtlasSize - kSpriteStrip, spriteRow_ = 0;
   bool full_ = false;
+  uint64_t generation_ = 1;
   std::filesystem::path folder_;
 };
 

@@ -34,6 +34,7 @@ class TextureStore {
   const Texture& sprite(const std::string& name);
   const Texture& white() const { return white_; }
   void setAssetsRoot(std::filesystem::path root) { root_ = std::move(root); }
+  const std::filesystem::path& assetsRoot() const { return root_; }
 
  private:
   std::filesystem::path root_;

@@ -28,9 +28,17 @@ UiPass::UiPass() : text_(std::make_unique<TextCache>()), textures_(*text_) {
 }
 
 void UiPass::snapshot() {
-  if (Engine::exists()) textures_.setAssetsRoot(Engine::current().assets().root());
+  if (Engine::exists()) {
+    const auto& root = Engine::current().assets().root();
+    if (root.native() != textures_.assetsRoot().native()) textures_.setAssetsRoot(root);
+  }
   text_->beginFrame();
-  list_ = ui::buildDrawList();
+  ui::buildDrawList(list_);
+  // Layouts of texts not drawn for a while (destroyed, hidden) are dropped.
+  if (++frame_ % 256 == 0) {
+    std::erase_if(layouts_, [&](const auto& e) { return frame_ - e.second.lastFrame > 256; });
+    std::erase_if(items_, [&](const auto& e) { return frame_ - e.second.lastFrame > 256; });
+  }
 }
 
 int UiPass::render(Camera* camera, int w, int h) {
@@ -50,8 +58,7 @@ int UiPass::render(Camera* camera, int w, int h) {
       } else {
         painter_.setClip(std::nullopt);
       }
-      if (item.kind == ui::DrawKind::Text) drawText(item);
-      else drawImage(item);
+      drawCached(item);
     }
   }
   return painter_.end();
@@ -79,6 +86,51 @@ int UiPass::renderLabels(const std::vector<Label>& labels, int w, int h) {
     drawText(item);
   }
   return painter_.end();
+}
+
+namespace {
+bool sameSpans(const std::vector<ui::TextSpan>& a, const std::vector<ui::TextSpan>& b);
+
+// Everything of an item its vertices depend on (its clip is batch state, set around them).
+bool sameLook(const ui::DrawItem& a, const ui::DrawItem& b) {
+  return a.kind == b.kind && a.corners == b.corners && a.scale == b.scale && a.color == b.color &&
+         a.sprite == b.sprite && a.sliced == b.sliced && a.border == b.border && a.fillCenter == b.fillCenter &&
+         a.filled == b.filled && a.fillMethod == b.fillMethod && a.fillOrigin == b.fillOrigin &&
+         a.fillAmount == b.fillAmount && a.fillClockwise == b.fillClockwise && a.preserveAspect == b.preserveAspect &&
+         a.visibleCharacters == b.visibleCharacters && a.fontSize == b.fontSize && a.font == b.font &&
+         a.fontStyle == b.fontStyle && a.alignment == b.alignment && a.horizontalOverflow == b.horizontalOverflow &&
+         a.verticalOverflow == b.verticalOverflow && a.lineSpacing == b.lineSpacing && sameSpans(a.spans, b.spans);
+}
+}  // namespace
+
+void UiPass::drawCached(const ui::DrawItem& item) {
+  const bool text = item.kind == ui::DrawKind::Text;
+  if (!item.object) {
+    text ? drawText(item) : drawImage(item);
+    return;
+  }
+  // A HUD at rest looks the same frame after frame: its vertices are kept per element and appended
+  // again while nothing they depend on changed (sprites keep their place in the atlas; glyphs keep
+  // theirs until the atlas is rebuilt).
+  const auto key = reinterpret_cast<uintptr_t>(item.object) | (text ? 1u : 0u);
+  ItemVertices& c = items_[key];
+  c.lastFrame = frame_;
+  const uint64_t atlas = text ? text_->generation() : 0;
+  if (c.valid && c.atlasGeneration == atlas && sameLook(c.look, item)) {
+    if (!c.vertices.empty()) {
+      painter_.setTexture(c.texture);
+      painter_.append(c.vertices);
+    }
+    return;
+  }
+  const size_t from = painter_.vertexCount();
+  text ? drawText(item) : drawImage(item);
+  const auto& made = painter_.lastVertices();
+  c.vertices.assign(made.begin() + static_cast<std::ptrdiff_t>(from), made.end());
+  c.texture = painter_.texture();
+  c.atlasGeneration = atlas;
+  c.look = item;
+  c.valid = true;
 }
 
 namespace {
@@ -222,20 +274,77 @@ void UiPass::drawImage(const ui::DrawItem& item) {
   }
 }
 
+namespace {
+bool sameSpans(const std::vector<ui::TextSpan>& a, const std::vector<ui::TextSpan>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const ui::TextSpan &x = a[i], &y = b[i];
+    if (x.text != y.text || x.bold != y.bold || x.italic != y.italic || x.size != y.size ||
+        x.firstChar != y.firstChar || x.charCount != y.charCount || x.color.has_value() != y.color.has_value())
+      return false;
+    if (x.color && (x.color->r != y.color->r || x.color->g != y.color->g || x.color->b != y.color->b ||
+                    x.color->a != y.color->a))
+      return false;
+  }
+  return true;
+}
+}  // namespace
+
+bool UiPass::TextLayout::matches(const ui::DrawItem& item, float w, float h, uint64_t atlas) const {
+  return w == width && h == height && atlas == atlasGeneration && item.scale == scale && item.fontSize == fontSize &&
+         item.fontStyle == fontStyle && item.alignment == alignment && item.horizontalOverflow == horizontalOverflow &&
+         item.verticalOverflow == verticalOverflow && item.lineSpacing == lineSpacing && sameSpans(item.spans, spans);
+}
+
 void UiPass::drawText(const ui::DrawItem& item) {
-  const ui::DrawItem* text = &item;
   Color base = item.color;
   if (base.a <= 0.f) return;
   Frame2D f = frameOf(item);
   float wpx = glm::length(f.ex), hpx = glm::length(f.ey);
   if (wpx <= 0.f || hpx <= 0.f) return;
+  // Laid out again only when the text, its font settings or its rect's size changed (or the glyph atlas
+  // was rebuilt); moving the rect or changing the colour or the visible count reuses the layout.
+  TextLayout scratch;
+  TextLayout* layout = &scratch;
+  const uint64_t atlas = text_->generation();
+  if (item.object) {
+    layout = &layouts_[item.object];
+    layout->lastFrame = frame_;
+  }
+  if (!item.object || !layout->valid || !layout->matches(item, wpx, hpx, atlas)) {
+    layoutText(item, wpx, hpx, layout->quads);
+    layout->valid = true;
+    layout->width = wpx;
+    layout->height = hpx;
+    layout->atlasGeneration = atlas;
+    layout->scale = item.scale;
+    layout->fontSize = item.fontSize;
+    layout->fontStyle = item.fontStyle;
+    layout->alignment = item.alignment;
+    layout->horizontalOverflow = item.horizontalOverflow;
+    layout->verticalOverflow = item.verticalOverflow;
+    layout->lineSpacing = item.lineSpacing;
+    if (item.object) layout->spans = item.spans;
+  }
+  const int visible = item.visibleCharacters;
+  painter_.setTexture(text_->texture());
+  for (const GlyphQuad& q : layout->quads) {
+    if (visible >= 0 && q.index >= visible) continue;
+    const Color c = q.ownColor ? Color{q.color.r, q.color.g, q.color.b, q.color.a * base.a} : base;
+    painter_.quad(f, q.f0, q.f1, q.uv0, q.uv1, c);
+  }
+}
+
+void UiPass::layoutText(const ui::DrawItem& item, float wpx, float hpx, std::vector<GlyphQuad>& out) {
+  out.clear();
+  const ui::DrawItem* text = &item;
   const float scale = item.scale;
-  int visible = item.visibleCharacters;
 
   struct Ch {
     uint32_t cp;
     int style, size;
-    Color color;
+    Color color;  // the span's own, when it has one
+    bool ownColor;
     int index;
     float x = 0, adv = 0;
   };
@@ -244,10 +353,10 @@ void UiPass::drawText(const ui::DrawItem& item) {
   for (auto& span : item.spans) {
     int style = fontStyle | (span.bold ? 1 : 0) | (span.italic ? 2 : 0);
     int size = std::max(1, static_cast<int>(std::lround(span.size > 0 ? span.size * scale : text->fontSize)));
-    Color c = base;
-    if (span.color) c = {span.color->r, span.color->g, span.color->b, span.color->a * base.a};
+    const bool own = span.color.has_value();
+    const Color c = own ? *span.color : Color{};
     int idx = span.firstChar;
-    for (uint32_t cp : decodeUtf8(span.text)) chars.push_back({cp, style, size, c, idx++});
+    for (uint32_t cp : decodeUtf8(span.text)) chars.push_back({cp, style, size, c, own, idx++});
   }
   // Lines: explicit breaks, then greedy word wrap.
   struct Line {
@@ -318,13 +427,11 @@ void UiPass::drawText(const ui::DrawItem& item) {
   int a = static_cast<int>(text->alignment);
   float hFrac = (a % 3) * 0.5f, vFrac = (a / 3) * 0.5f;
   float y0 = (hpx - total) * vFrac;
-  painter_.setTexture(text_->texture());
   for (size_t q = 0; q < shown; ++q) {
     const Line& l = lines[q];
     float x0 = (wpx - l.width) * hFrac;
     for (size_t c = l.from; c < l.to; ++c) {
       const Ch& ch = chars[c];
-      if (visible >= 0 && ch.index >= visible) continue;
       const Glyph& g = text_->glyph(ch.style, ch.size, ch.cp);
       if (!g.valid) continue;
       FontMetrics cm = text_->metrics(ch.style, ch.size);
@@ -332,7 +439,7 @@ void UiPass::drawText(const ui::DrawItem& item) {
       float gx = x0 + ch.x + g.offsetX;
       float gy = y0 + tops[q] + (l.ascent - cm.ascent);
       Vec2 fa{gx / wpx, 1.f - (gy + g.height) / hpx}, fb{(gx + g.width) / wpx, 1.f - gy / hpx};
-      painter_.quad(f, fa, fb, {g.u0, g.v1}, {g.u1, g.v0}, ch.color);
+      out.push_back({fa, fb, {g.u0, g.v1}, {g.u1, g.v0}, ch.color, ch.ownColor, ch.index});
     }
   }
 }

@@ -3,6 +3,7 @@
 // alpha and clip rects applied, camera canvases after their camera, overlays last.
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/camera.hpp"
@@ -33,13 +34,49 @@ class UiPass {
   TextureStore& textures() { return textures_; }
 
  private:
+  // A glyph of a laid-out text: frame fractions, atlas UVs, the span's colour if it has one.
+  struct GlyphQuad {
+    Vec2 f0, f1, uv0, uv1;
+    Color color;
+    bool ownColor;
+    int index;  // character index, against the visible count
+  };
+  // A text's glyphs and what they were laid out for.
+  struct TextLayout {
+    std::vector<GlyphQuad> quads;
+    bool valid = false;
+    float width = 0, height = 0;  // the rect on screen, pixels
+    uint64_t atlasGeneration = 0;
+    float scale = 0, fontSize = 0, lineSpacing = 0;
+    ui::FontStyle fontStyle{};
+    ui::TextAnchor alignment{};
+    ui::HorizontalOverflow horizontalOverflow{};
+    ui::VerticalOverflow verticalOverflow{};
+    std::vector<ui::TextSpan> spans;
+    uint64_t lastFrame = 0;
+    bool matches(const ui::DrawItem& item, float width, float height, uint64_t atlas) const;
+  };
+  // An element's vertices as last made, and what they were made from.
+  struct ItemVertices {
+    ui::DrawItem look;
+    GLuint texture = 0;
+    uint64_t atlasGeneration = 0;
+    std::vector<UiVertex> vertices;
+    uint64_t lastFrame = 0;
+    bool valid = false;
+  };
+  void drawCached(const ui::DrawItem& item);
   void drawImage(const ui::DrawItem& item);
   void drawText(const ui::DrawItem& item);
+  void layoutText(const ui::DrawItem& item, float width, float height, std::vector<GlyphQuad>& out);
 
   std::unique_ptr<TextCache> text_;
   TextureStore textures_;
   UiPainter painter_;
   ui::DrawList list_;
+  std::unordered_map<const Object*, TextLayout> layouts_;
+  std::unordered_map<uintptr_t, ItemVertices> items_;  // by object, low bit set for texts
+  uint64_t frame_ = 0;
 };
 
 }  // namespace engine::render
