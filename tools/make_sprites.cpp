@@ -1,5 +1,5 @@
 // Writes the UI sprites (PNG) into the folder given: rounded panels, buttons, bar frames and the
-// shield, sword, coin and heart icons. Shapes are distance fields, anti-aliased over one pixel.
+// shield, sword, coin and heart icons, the damage vignette, the tutorial finger and the badge. Shapes are distance fields, anti-aliased over one pixel.
 //   make_sprites <assets>/sprites
 #include <stb_image_write.h>
 
@@ -176,6 +176,41 @@ int main(int argc, char** argv) {
     c = over(c, with(Rgba{0.16f, 0.36f, 0.78f, 1}, cover(d + 14)));
     float cross = std::min(roundedBox(cx, cy + 6, 6, 40, 2), roundedBox(cx, cy - 8, 30, 6, 2)) * 1.6f;
     c = over(c, with(Rgba{0.98f, 0.8f, 0.25f, 1}, cover(std::max(cross, d + 14))));
+    return c;
+  });
+  // Vignette: clear in the middle, white towards the edges (tinted red by the image: the damage flash).
+  ok &= write(dir, "vignette", 128, 224, [&](float x, float y) {
+    float u = (x - 64) / 64.f, v = (y - 112) / 112.f;
+    float r = std::sqrt(u * u * 0.9f + v * v);
+    float a = clamp01((r - 0.55f) / 0.6f);
+    return Rgba{1, 1, 1, a * a * (3 - 2 * a)};
+  });
+  // Finger: a pointing hand, a round tip on a rounded finger and a fist below, with a dark outline.
+  ok &= write(dir, "finger", 128, 144, [&](float x, float y) {
+    float finger = roundedBox(x - 54, y - 44, 15, 38, 15);
+    float fist = roundedBox(x - 66, y - 104, 40, 30, 18);
+    float thumb = roundedBox(x - 30, y - 86, 12, 20, 11);
+    float d = std::min({finger, fist, thumb});
+    Rgba c = with(Rgba{0.1f, 0.08f, 0.07f, 1}, cover(d));
+    c = over(c, with(Rgba{1.f, 0.87f, 0.74f, 1}, cover(d + 5)));
+    float nail = roundedBox(x - 54, y - 20, 8, 9, 6);
+    c = over(c, with(Rgba{1.f, 0.95f, 0.9f, 1}, cover(nail)));
+    float knuckle = std::abs(y - 92) - 2;
+    c = over(c, with(Rgba{0.8f, 0.6f, 0.5f, 1}, cover(std::max(knuckle, std::max(fist + 10, -(x - 40))))));
+    return c;
+  });
+  // Badge: a gold star-burst with a rim, for the perfect parry and the win.
+  ok &= write(dir, "badge", 256, 256, [&](float x, float y) {
+    float cx = x - 128, cy = y - 128;
+    float ang = std::atan2(cy, cx), rad = std::sqrt(cx * cx + cy * cy);
+    float spikes = rad - (104.f + 16.f * std::cos(ang * 12.f));
+    Rgba c = with(Rgba{0.36f, 0.24f, 0.05f, 1}, cover(spikes));
+    c = over(c, with(Rgba{0.93f, 0.7f, 0.2f, 1}, cover(spikes + 6)));
+    float disc = circle(cx, cy, 84);
+    c = over(c, with(Rgba{0.55f, 0.38f, 0.08f, 1}, cover(disc)));
+    c = over(c, with(Rgba{1.f, 0.84f, 0.35f, 1}, cover(disc + 6)));
+    float shine = circle(cx - 30, cy - 36, 22);
+    c = over(c, with(Rgba{1, 0.96f, 0.78f, 0.5f}, cover(std::max(shine, disc + 6))));
     return c;
   });
   return ok ? 0 : 1;

@@ -42,6 +42,8 @@ if command -v ccache >/dev/null; then
   LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
   # Relative paths in the cache keys, so fresh clones elsewhere reuse the same cache.
   export CCACHE_BASEDIR="$ROOT"
+  # Three trees (Debug, sanitizer, fuzz) and Release: room for all of them, so a rebuild stays warm.
+  export CCACHE_MAXSIZE="${CCACHE_MAXSIZE:-20G}"
 fi
 case "$MODE" in
   debug|test) BUILD="$ROOT/build/debug";   TYPE=Debug ;;

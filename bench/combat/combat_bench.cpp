@@ -24,6 +24,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/anim/animation_curve.hpp"
+#include "game/combat/npc/npc_view.hpp"
 #include "game/combat/views/fighter_views.hpp"
 #include "game/combat/signals/signal_installer.hpp"
 #include "support/level_services.hpp"
@@ -65,9 +66,6 @@ struct Level {
     cfg.seed = 1;
     engine = std::make_unique<engine::Engine>(cfg);
     testing_support::registerLevelSceneTypes();
-    auto& reg = engine::ComponentRegistry::instance();
-    if (!reg.find(ecs::utils::GameExtensions::NPC_VIEW_TYPE))
-      reg.add<BenchFighterView, ecs::views::LinkableView>(ecs::utils::GameExtensions::NPC_VIEW_TYPE);
     ecs::utils::UidGenerator::Clear();
     engine->scenes().createScene("Generated");
     auto& sv = generate();
@@ -118,7 +116,9 @@ struct Level {
     for (int i = 0; i < kFighters; ++i) {
       auto* o = engine::Object::create("Enemy");
       o->transform().setPosition({float(i % 7) - 3.f, 0.f, 10.f + float(i)});
-      views.push_back(&o->addComponent<BenchFighterView>());
+      auto& enemy = o->addComponent<ecs::views::NpcView>();
+      enemy._startHp = kHealth;
+      views.push_back(&enemy);
     }
     for (int i = 0; i < kTriggers; ++i) {
       auto* o = engine::Object::create("Trigger");
@@ -134,7 +134,7 @@ struct Level {
 };
 
 void BM_RulesFrame(benchmark::State& state) {
-  static Level level;
+  Level level;  // one engine at a time: each case makes and ends its own
   for (auto _ : state) {
     for (entities::Entity e : level.fighters) e.get<EventTakeDamageComponent>().Value = 1;
     level.bootstrap->tick();

@@ -40,10 +40,12 @@ engine::EngineConfig configFrom(const Options& o, bool fixedStep) {
   return c;
 }
 
-// A level scene asked for by name starts its game context, as the scene loading chain will.
+// A level or menu scene asked for by name starts its context, as the scene loading chain would.
 void runLevelContext() {
-  di::SceneContext* game = di::SceneContext::find("[GAME CONTEXT]");
-  if (game && !game->running()) game->run();
+  for (const char* name : {"[GAME CONTEXT]", "[MENU CONTEXT]"}) {
+    di::SceneContext* context = di::SceneContext::find(name);
+    if (context && !context->running()) context->run();
+  }
 }
 
 // Loads the start (or asked) scene; false with the error printed.

@@ -4,7 +4,9 @@
 // probe that records when it ran.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -53,6 +55,8 @@ class FlowTest : public ::testing::Test {
     cfg.fixedStep = true;
     cfg.step = 1.0 / 60.0;
     cfg.seed = 3;
+    // never the player's own folder: the project context saves progress
+    cfg.appFolder = std::filesystem::temp_directory_path() / ("bulwark_test_" + std::to_string(::getpid()));
     engine_ = std::make_unique<engine::Engine>(cfg);
     testing_support::registerLevelSceneTypes();
     auto& installers = di::InstallerRegistry::instance();
@@ -74,6 +78,8 @@ class FlowTest : public ::testing::Test {
     blackScreen.reset();
     engine_.reset();
     engine::log::setEcho(true);
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("bulwark_test_" + std::to_string(::getpid())), ec);
   }
   static int64_t frame() { return engine::Time::frameCount(); }
   void frames(int n) { engine_->runFrames(n); }

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "di/debug_helpers.hpp"
+#include "ecs/save/game_state_installer.hpp"
 #include "di/engine_context.hpp"
 #include "di/engine_hooks.hpp"
 #include "di/scene_context.hpp"
@@ -376,11 +377,14 @@ TEST(ShippedFiles, ProjectContextAndTestSceneStart) {
   di::InstallerRegistry::instance().add<DiTestInstaller>("DiTestInstaller");
   engine::EngineConfig cfg;
   cfg.assets = BULWARK_TEST_ASSETS;
+  cfg.appFolder = std::filesystem::temp_directory_path() / "bulwark_di_shipped_test";
   engine::Engine e(cfg);
   di::registerDiTypes();
   game::combat::registerCombatTypes();  // the shipped project context declares the game signals
   game::scene_loading::registerSceneFlowTypes();  // and binds the scene change
-  orb_utils::dao::registerPersistenceTypes();  // the shipped project context lists its store installer
+  orb_utils::dao::registerPersistenceTypes();     // and the player's progress
+  if (!di::InstallerRegistry::instance().has(ecs::save::GameStateInstaller::TypeName))
+    di::InstallerRegistry::instance().add<ecs::save::GameStateInstaller>(ecs::save::GameStateInstaller::TypeName);
   e.scenes().loadScene("DiTest");
   auto& scene = di::SceneContext::runByName("[DI TEST CONTEXT]");
   auto& project = *di::ProjectContext::current();

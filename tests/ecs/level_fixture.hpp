@@ -3,7 +3,9 @@
 // with the services that the project and game installers provide in the full game.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
+#include <unistd.h>
 #include <string>
 
 #include "di/container.hpp"
@@ -42,11 +44,17 @@ class EngineFixture : public ::testing::Test {
     engine::EngineConfig cfg;
     cfg.assets = BULWARK_TEST_ASSETS;
     cfg.seed = 42;
+    // never the player's own folder: the project context saves progress
+    cfg.appFolder = std::filesystem::temp_directory_path() / ("bulwark_test_" + std::to_string(::getpid()));
     _engine = std::make_unique<engine::Engine>(cfg);
     testing_support::registerLevelSceneTypes();
     ecs::utils::UidGenerator::Clear();
   }
-  void TearDown() override { _engine.reset(); }
+  void TearDown() override {
+    _engine.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("bulwark_test_" + std::to_string(::getpid())), ec);
+  }
 
   engine::Engine& eng() { return *_engine; }
 
@@ -71,6 +79,12 @@ class LevelFixture : public EngineFixture {
       world->create().get<GameStageComponent>().Value = EGameStage::Start;
       ecs::utils::GameExtensions::CreateEcsEntities(*world);
     }
+  }
+
+  void TearDown() override {
+    bootstrap.reset();
+    world.reset();
+    EngineFixture::TearDown();
   }
 
   template <class T>

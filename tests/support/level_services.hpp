@@ -4,9 +4,12 @@
 #include "app/scene_loading/scene_flow_installer.hpp"
 #include "di/container.hpp"
 #include "di/engine_hooks.hpp"
+#include "di/installer.hpp"
 #include "data/fx_base.hpp"
 #include "data/prefabs_base.hpp"
 #include "ecs/register_ecs_types.hpp"
+#include "ecs/save/game_state_installer.hpp"
+#include "persistence/services/persistence_installer.hpp"
 #include "ecs/services/pause_service.hpp"
 #include "ecs/services/spawn_service.hpp"
 #include "engine/core/assets.hpp"
@@ -25,6 +28,11 @@ inline void registerLevelSceneTypes() {
   engine::nav::registerNavTypes();
   engine::render::registerRenderTypes();
   ecs::registerEcsTypes();
+  // The shipped project context names the storage and snapshot installers.
+  orb_utils::dao::registerPersistenceTypes();
+  // by name only: the snapshot's systems stay out of fixtures that build their levels by hand
+  if (!di::InstallerRegistry::instance().has(ecs::save::GameStateInstaller::TypeName))
+    di::InstallerRegistry::instance().add<ecs::save::GameStateInstaller>(ecs::save::GameStateInstaller::TypeName);
   game::combat::registerCombatTypes();
   game::level::registerLevelTypes();
   game::scene_loading::registerSceneFlowTypes();

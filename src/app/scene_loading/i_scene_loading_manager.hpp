@@ -14,6 +14,8 @@ class ISceneLoadingManager {
   virtual void LoadScene(app::EScene key) = 0;
   virtual void LoadScene(const std::string& key) = 0;
   virtual void ReloadScene() = 0;
+  // From the call until the screen is uncovered again.
+  virtual bool IsLoading() const = 0;
 };
 
 }  // namespace game::scene_loading

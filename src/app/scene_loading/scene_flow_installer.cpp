@@ -1,5 +1,7 @@
 #include "app/scene_loading/scene_flow_installer.hpp"
 
+#include "app/installers/game_installers.hpp"
+#include "app/installers/menu_installers.hpp"
 #include "app/scene_loading/scene_loading_manager.hpp"
 #include "di/container.hpp"
 #include "engine/core/instantiate.hpp"
@@ -43,6 +45,8 @@ void SceneFlowInstaller::install(di::Container& c) {
 void registerSceneFlowTypes() {
   simple_ui::registerSimpleUiTypes();
   runtime::game::ui::registerScreenTypes();
+  runtime::installers::registerGameContextTypes();
+  runtime::installers::registerMenuContextTypes();
   auto& installers = di::InstallerRegistry::instance();
   if (!installers.has(SceneFlowInstaller::TypeName)) installers.add<SceneFlowInstaller>(SceneFlowInstaller::TypeName);
 }

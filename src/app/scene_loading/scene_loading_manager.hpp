@@ -34,7 +34,7 @@ class SceneLoadingManager : public ISceneLoadingManager {
   void ReloadScene() override { LoadScene(std::string(_currentScene)); }
   float GetProgress() const;
   // True from a load's call until its black screen has closed (or the chain failed).
-  bool IsLoading() const { return _busy; }
+  bool IsLoading() const override { return _busy; }
 
  private:
   bool Refuse(const std::string& key) const;

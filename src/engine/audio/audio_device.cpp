@@ -62,6 +62,14 @@ bool owned(const Voice& v) {
          s.owners[v.channel] == v.token;
 }
 
+// The sound library stores the moment of a pause (SDL ticks) as the channel's pause flag, so a pause
+// made while the tick count reads 0 (SDL's first millisecond, as in a quick start) is silently lost
+// and the voice keeps sounding. Wait that millisecond out first.
+void pauseChannel(int channel) {
+  while (SDL_GetTicks() == 0) SDL_Delay(1);
+  Mix_Pause(channel);
+}
+
 }  // namespace
 
 float clampVolume(float v) { return std::isnan(v) ? 0.f : std::clamp(v, 0.f, 1.f); }
@@ -130,7 +138,7 @@ Voice AudioDevice::play(AudioClip& clip, bool loop, float volume, bool paused) {
   int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
   if (channel < 0 || channel >= static_cast<int>(s.owners.size())) return {};
   Mix_Volume(channel, toMixVolume(volume));
-  if (paused) Mix_Pause(channel);
+  if (paused) pauseChannel(channel);
   Voice v{channel, s.nextToken++};
   s.owners[channel] = v.token;
   return v;
@@ -147,7 +155,7 @@ void AudioDevice::stop(Voice& voice) {
 void AudioDevice::setPaused(const Voice& voice, bool paused) {
   if (!owned(voice)) return;
   if (paused)
-    Mix_Pause(voice.channel);
+    pauseChannel(voice.channel);
   else
     Mix_Resume(voice.channel);
 }

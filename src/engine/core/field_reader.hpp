@@ -136,5 +136,10 @@ class FieldReader {
 
 template <class T>
 T* engine::FieldReader::findOn(Object* o) {
-  return o ? o->getComponent<T>() : nullptr;
+  if (!o) return nullptr;
+  // A transform (a UI rect, say) is no component: a reference to the object names its transform.
+  if constexpr (std::is_base_of_v<Transform, T>)
+    return dynamic_cast<T*>(&o->transform());
+  else
+    return o->getComponent<T>();
 }

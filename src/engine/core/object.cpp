@@ -175,10 +175,8 @@ Object* ObjectStore::create(std::string name, Transform* parent, std::unique_ptr
   o->building_ = building;
   owned_[o] = std::move(obj);
   if (parent) {
-    o->transform_->parent_ = parent;
-    parent->children_.push_back(o->transform_.get());
     o->scene_ = parent->object().scene_;
-    o->transform_->onParentChanged();
+    o->transform_->attachAtCreation(parent);
   } else {
     // A new root is no move: its components wait for the next frame anyway.
     const uint64_t moves = hierarchyMoves_;

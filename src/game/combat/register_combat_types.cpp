@@ -22,8 +22,6 @@
 #include "game/combat/player/player_actions_system.hpp"
 #include "game/combat/player/player_view.hpp"
 #include "game/combat/run/level_run_installer.hpp"
-#include "game/combat/run/level_start_step.hpp"
-#include "game/combat/run/level_ui_installer.hpp"
 
 namespace game::combat {
 
@@ -97,9 +95,6 @@ void registerSystems() {
   SystemTable::SetSystem<DamageRegisterSystem>(ESystemRow::DamageRegisterSystem);
   SystemTable::SetSystem<DeathSystem>(ESystemRow::DeathSystem);
   SystemTable::SetSystem<PlayerInputCleanUpSystem>(ESystemRow::PlayerInputCleanUpSystem);
-  // The interim start keeps out of the way of the real level start.
-  if (!SystemTable::IsSet(ESystemRow::LevelStartSystem))
-    SystemTable::SetSystem<LevelStartStep>(ESystemRow::LevelStartSystem);
 }
 
 void registerInstallers() {
@@ -107,7 +102,6 @@ void registerInstallers() {
   if (!installers.has(signals::SignalInstaller::TypeName))
     installers.add<signals::SignalInstaller>(signals::SignalInstaller::TypeName);
   if (!installers.has(LevelRunInstaller::TypeName)) installers.add<LevelRunInstaller>(LevelRunInstaller::TypeName);
-  if (!installers.has(LevelUiInstaller::TypeName)) installers.add<LevelUiInstaller>(LevelUiInstaller::TypeName);
 }
 
 }  // namespace

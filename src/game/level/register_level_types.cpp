@@ -4,6 +4,8 @@
 #include "game/level/camera/camera_init_system.hpp"
 #include "game/level/camera/camera_resize_system.hpp"
 #include "game/level/links/nav_mesh_link_lerp_system.hpp"
+#include "game/level/start_end/level_end_system.hpp"
+#include "game/level/start_end/level_start_system.hpp"
 #include "game/level/links/nav_mesh_link_listener.hpp"
 #include "game/level/links/transform_translate_system.hpp"
 #include "game/level/triggers/trigger_activate_system.hpp"
@@ -16,6 +18,8 @@ void registerLevelTypes() {
   using ecs::core::SystemTable;
   SystemTable::SetSystem<ecs::game::systems::camera::CameraInitSystem>(ESystemRow::CameraInitSystem);
   SystemTable::SetSystem<ecs::game::systems::camera::CameraResizeSystem>(ESystemRow::CameraResizeSystem);
+  SystemTable::SetSystem<ecs::game::systems::LevelStartSystem>(ESystemRow::LevelStartSystem);
+  SystemTable::SetSystem<ecs::game::systems::LevelEndSystem>(ESystemRow::LevelEndSystem);
   namespace links = ecs::game::systems::links;
   SystemTable::SetSystem<links::TransformTranslateSystem>(ESystemRow::TransformTranslateSystem);
   SystemTable::SetSystem<links::NavMeshLinkListener>(ESystemRow::NavMeshLinkListener);

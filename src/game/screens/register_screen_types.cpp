@@ -11,6 +11,8 @@
 #include "game/screens/menus/menus.hpp"
 #include "game/screens/menus/switcher.hpp"
 #include "game/screens/focus/focus.hpp"
+#include "game/screens/hud/in_game_buttons.hpp"
+#include "game/screens/hud/progress_bar.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/selectable.hpp"
 #include "simple_ui/selectables/custom_button.hpp"
@@ -66,6 +68,31 @@ void registerScreenTypes() {
   });
   reg.add<StartToPlayView>("StartToPlayView", [](StartToPlayView& v, const engine::FieldReader& r) {
     r.readComponent("StartToPlay", v.StartToPlay);
+  });
+  reg.add<ProgressBar>("ProgressBar", [](ProgressBar& b, const engine::FieldReader& r) { r.readComponent("progress", b.progress); });
+  reg.add<InGameButtonsView>("InGameButtonsView", [](InGameButtonsView& v, const engine::FieldReader& r) {
+    r.readComponent("JoystickButton", v.JoystickButton);
+    r.readComponent("JoystickOrigin", v.JoystickOrigin);
+    r.readComponent("_levelN", v._levelN);
+    r.readComponent("DropProgressButton", v.DropProgressButton);
+    r.readComponent("Vignette", v.Vignette);
+    r("_vignetteDuration", v._vignetteDuration);
+    r("_maxHp", v._maxHp);
+    r.readComponent("_hpBar", v._hpBar);
+    r.readComponent("_hpBarRect", v._hpBarRect);
+    r.readComponent("_currency", v._currency);
+    r.readComponent("InGameMenuButton", v.InGameMenuButton);
+    r.readComponent("StartToPlay", v.StartToPlay);
+    r.readComponent("UiBox", v.UiBox);
+    r.readComponent("Tip1", v.Tip1);
+    r.readComponent("Finger1", v.Finger1);
+    r.readComponent("Tip2", v.Tip2);
+    r.readComponent("Finger2", v.Finger2);
+    r.readComponent("PerfectParry", v.PerfectParry);
+    r.readComponent("BlockIt", v.BlockIt);
+    r("_color1", v._color1);
+    r("_color2", v._color2);
+    r("_color3", v._color3);
   });
   reg.add<Switcher>("Switcher", [](Switcher& s, const engine::FieldReader& r) {
     r.readComponent("textState", s.textState);

@@ -213,7 +213,8 @@ std::optional<tween::Tween> TweenerPreset::CreateTweener() const {
 }
 
 TweenAnimation::TweenAnimation(const TweenAnimation& o)
-    : timeScale(o.timeScale), loops(o.loops), loopType(o.loopType), tweenerPresets(o.tweenerPresets), hide(o.hide) {}
+    : timeScale(o.timeScale), loops(o.loops), loopType(o.loopType), tweenerPresets(o.tweenerPresets), hide(o.hide),
+      unscaled(o.unscaled) {}
 
 TweenAnimation& TweenAnimation::operator=(const TweenAnimation& o) {
   if (this == &o) return *this;
@@ -222,6 +223,7 @@ TweenAnimation& TweenAnimation::operator=(const TweenAnimation& o) {
   loopType = o.loopType;
   tweenerPresets = o.tweenerPresets;
   hide = o.hide;
+  unscaled = o.unscaled;
   _declaredStart.clear();
   _captured = false;
   return *this;
@@ -284,6 +286,7 @@ std::optional<tween::Sequence> TweenAnimation::PlaySequence() {
   }
   if (loops != 1) seq.setLoops(loops, loopType);
   seq.setTimeScale(timeScale);
+  if (unscaled) seq.setUpdate(true);
   _state->sequence = seq;
   _state->playing = true;
   std::weak_ptr<State> weak = _state;
@@ -330,6 +333,7 @@ void TweenAnimation::Read(TweenAnimation& a, const FieldReader& r) {
   a._declaredStart.clear();
   a._captured = false;
   r("hide", a.hide);
+  r("unscaled", a.unscaled);
   r("timeScale", a.timeScale);
   r("loops", a.loops);
   r("loopType", a.loopType);

@@ -103,6 +103,8 @@ class TweenAnimation {
   std::vector<TweenerPreset> tweenerPresets;
   // A hide animation ("hide": true) that is killed leaves its targets at its start; any other at its end.
   bool hide = false;
+  // Plays in unscaled time ("unscaled": true): screens that animate while the game is paused.
+  bool unscaled = false;
 
   bool isPlaying() const;
   // The playing sequence (a dead handle when idle).
@@ -120,7 +122,7 @@ class TweenAnimation {
   const std::vector<PlacedTween>& LastTimeline() const { return _timeline; }
   const SequenceHookHelper& LastHook() const { return _hook; }
 
-  // {"timeScale", "loops", "loopType", "tweenerPresets": [{..., "target": {"ref": id}}]}
+  // {"timeScale", "loops", "loopType", "hide", "unscaled", "tweenerPresets": [{..., "target": {"ref": id}}]}
   static void Read(TweenAnimation& a, const engine::FieldReader& r);
   // Turns read target pointers into weak references; points targets at copies.
   void Bind();

@@ -21,6 +21,7 @@
 #include "entities/world.hpp"
 #include "game/combat/npc/npc_view.hpp"
 #include "game/combat/player/player_view.hpp"
+#include "game/screens/hud/in_game_buttons.hpp"
 #include "main/game_types.hpp"
 #include "services/vibrator.hpp"
 
@@ -91,7 +92,13 @@ class CombatFixture : public ::testing::Test {
     ASSERT_NE(context, nullptr);
     context->run();
     world = context->container().resolve<entities::World>();
+    if (!sendOff) return;
+    // The level starts in its first frame; the HUD's start button sends the knight off.
+    Frames(1);
+    context->container().resolve<runtime::game::ui::windows::InGameButtonsController>()->OnStartToPlay();
   }
+  // Load() presses the HUD's start button unless this is cleared first.
+  bool sendOff = true;
 
   void Frames(int n) { _engine->runFrames(n); }
   // Runs until `done` holds (checked after each frame); false when `limit` frames pass first.

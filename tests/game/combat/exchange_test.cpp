@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <vector>
 
 #include "di/signal_bus.hpp"
@@ -19,22 +20,28 @@ struct Touch {
 
 class ExchangeTest : public CombatFixture {
  protected:
-  // The frame (absolute) whose run judges the first enemy's first blow, with no input at all.
+  // The frame (absolute) whose run judges the first enemy's first blow, with no input at all; a run
+  // is repeatable frame for frame, so it is found once per start frame.
   int64_t JudgedBlowFrame(int64_t startFrame) {
+    static std::map<int64_t, int64_t> found;
+    if (auto it = found.find(startFrame); it != found.end()) return it->second;
     Restart(startFrame);
     EXPECT_TRUE(RunUntil([&] { return !Current().isNull() && CurrentState() == ENpcState::AttackConsequence; },
                          60 * 20));
-    return Frame();
+    return found[startFrame] = Frame();
   }
-  // Runs up to frame `until`, touching the touchpad before the runs the script names.
+  // Runs up to frame `until`, touching the touchpad before the runs the script names; keeps the
+  // stored level states seen after the blow.
   void Play(int64_t blow, const std::vector<Touch>& script, int64_t until) {
     while (Frame() < until) {
       const int64_t next = Frame() + 1;
       for (const Touch& t : script)
         if (blow + t.at == next) t.down ? Press() : Release();
       Frames(1);
+      if (Frame() >= blow && (seen.empty() || seen.back() != Level())) seen.push_back(Level());
     }
   }
+  std::vector<ELevelState> seen;
   bool Vibrated(int64_t ms) {
     const auto& calls = services::Vibrator::calls();
     return std::find(calls.begin(), calls.end(), ms) != calls.end();
@@ -48,7 +55,7 @@ struct ExchangeCase {
   bool perfect;
   int enemyHpAfter;  // the brute starts with 2
   int knightHpAfter;
-  std::vector<int> hpSignals;
+  std::vector<int> hpSignals;  // after the level start's own, which the first frame fired already
 };
 
 class ExchangeCases : public ExchangeTest, public ::testing::WithParamInterface<ExchangeCase> {};
@@ -79,6 +86,10 @@ TEST_P(ExchangeCases, PlayAsScripted) {
   Play(blow, c.script, blow + 15 + 17);
   EXPECT_EQ(enemy.get<HpComponent>().Value, 2);
   Play(blow, c.script, blow + 40);
+  if (c.parried) {
+    using L = ELevelState;
+    EXPECT_EQ(seen, (std::vector<L>{L::Block, L::BeforeContrAttack, L::ContrAttack, L::AfterContrAttack}));
+  }
   EXPECT_EQ(enemy.isAlive() ? enemy.get<HpComponent>().Value : -99, c.enemyHpAfter);
   EXPECT_EQ(KnightHp(), c.knightHpAfter);
   EXPECT_EQ(heard, c.hpSignals);
@@ -96,12 +107,12 @@ INSTANTIATE_TEST_SUITE_P(
     FirstBlow, ExchangeCases,
     ::testing::Values(
         ExchangeCase{"perfect_parry_and_counter_kill", {{-20, true}, {10, false}, {15, true}, {40, false}}, true, true,
-                     -1, 3, {3}},
+                     -1, 3, {}},
         ExchangeCase{"raised_too_early_counter_of_one", {{-50, true}, {10, false}, {15, true}, {40, false}}, true,
-                     false, 1, 3, {3}},
-        ExchangeCase{"released_before_the_blow", {{-30, true}, {-5, false}}, false, false, 2, 2, {3, 2}},
-        ExchangeCase{"pressed_in_the_blows_own_run", {{0, true}, {30, false}}, false, false, 2, 2, {3, 2}},
-        ExchangeCase{"pressed_after_the_blow", {{1, true}, {30, false}}, false, false, 2, 2, {3, 2}}),
+                     false, 1, 3, {}},
+        ExchangeCase{"released_before_the_blow", {{-30, true}, {-5, false}}, false, false, 2, 2, {2}},
+        ExchangeCase{"pressed_in_the_blows_own_run", {{0, true}, {30, false}}, false, false, 2, 2, {2}},
+        ExchangeCase{"pressed_after_the_blow", {{1, true}, {30, false}}, false, false, 2, 2, {2}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Frames between the press and the judged blow: 42 is exactly 0.7 s, the limit, and still perfect.

@@ -13,12 +13,10 @@
 #include "game/combat/player/player_view.hpp"
 #include "game/combat/signals/game_signals.hpp"
 #include "tween/transform_tweens.hpp"
-#include "game/combat/util/view_of.hpp"
 
 namespace ecs::game::systems::combat {
 
 using namespace components;
-using ::game::combat::util::ViewOf;
 using ::game::combat::npc::StillIn;
 
 void NpcStateSystem::InjectFilters(entities::World& world) {
@@ -28,7 +26,7 @@ void NpcStateSystem::InjectFilters(entities::World& world) {
 
 void NpcStateSystem::Execute(entities::Entity entity) {
   _playerView = nullptr;
-  for (size_t i = 0, n = _player.count(); i < n; ++i) _playerView = ViewOf<views::PlayerView>(_player.get<LinkComponent>(i));
+  for (size_t i = 0, n = _player.count(); i < n; ++i) _playerView = _playerCaster(_player.get<LinkComponent>(i).View);
   _levelEntity = _levelState.empty() ? entities::Entity{} : _levelState.entity(_levelState.count() - 1);
 
   const ENpcState requested = entity.get<EventChangeNpcStateComponent>().State;
@@ -38,7 +36,7 @@ void NpcStateSystem::Execute(entities::Entity entity) {
   npc.State = requested;
 
   // Each request drives its own enemy's view, so a view destroyed meanwhile is never touched.
-  views::NpcView* view = entity.has<LinkComponent>() ? ViewOf<views::NpcView>(entity.get<LinkComponent>()) : nullptr;
+  views::NpcView* view = entity.has<LinkComponent>() ? _npcCaster(entity.get<LinkComponent>().View) : nullptr;
   if (!view) {
     engine::log::warning("[NpcStateSystem] Enemy state " + std::to_string(static_cast<int>(requested)) +
                          " for an enemy without a view; only the state is kept");

@@ -7,6 +7,7 @@
 #include "di/signal_bus.hpp"
 #include "ecs/core/reactive_system.hpp"
 #include "ecs/game/components/components.hpp"
+#include "ecs/views/view_caster.hpp"
 #include "engine/anim/animator.hpp"
 
 
@@ -57,6 +58,8 @@ class NpcStateSystem : public core::ReactiveSystem<components::EventChangeNpcSta
   entities::Entity _levelEntity;
   views::PlayerView* _playerView = nullptr;
   views::NpcView* _npcView = nullptr;
+  views::ViewCaster<views::NpcView> _npcCaster;
+  views::ViewCaster<views::PlayerView> _playerCaster;
   bool _isPerfectParry = false;
   int32_t _parryDmgMult = 3;
 };

@@ -45,12 +45,13 @@ void InGameMenuController::Resume() {
 }
 
 void InGameMenuController::OnContinue() {
-  if (!IsActive()) return;
+  if (!IsActive() || _sceneLoadingManager->IsLoading()) return;
   simple_ui::signals::SignalExtensions::BackWindow(*_signalBus, simple_ui::EWindowLayer::Local);
   Resume();
 }
 
 bool InGameMenuController::HasBack() {
+  if (_sceneLoadingManager->IsLoading()) return false;  // Restart was pressed: the level is going
   Resume();
   return true;
 }

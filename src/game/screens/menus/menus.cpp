@@ -40,6 +40,8 @@ void SplashScreenViewController::initialize() {
                          " has no scene; playing Level_01");
     level = app::EScene::Level_01;
   }
+  // What is played is what the HUD names and the level complete screen advances from.
+  _commonPlayerData->GetData().Level = level;
   _sceneLoadingManager->LoadScene(level);
 }
 
