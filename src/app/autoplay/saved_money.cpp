@@ -17,7 +17,7 @@ constexpr const char* RECORD = "commonPlayerData";
 int64_t ReadSavedMoney() {
   using Record = runtime::services::common_player_data::data::CommonPlayerData;
   const auto path = orb_utils::dao::detail::FlatFilePath(engine::Application::persistentDataPath(), RECORD);
-  const auto text = orb_utils::dao::detail::ReadFlatFile(path);
+  const auto text = orb_utils::dao::detail::ReadFlatFile(path, orb_utils::dao::LocalStorageDao<Record>::DEFAULT_MAX_FILE_BYTES);
   if (!text) return Record{}.Money;
   try {
     return orb_utils::json::RecordCodec<Record>::Read(*text).Money;
