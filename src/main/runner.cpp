@@ -27,8 +27,8 @@ namespace bulwark {
 namespace {
 constexpr int kDemoFrames = 180;
 constexpr const char* kStartScene = "Sandbox";
-// Where the bot starts until the game itself starts at the splash.
-constexpr const char* kAutoplayStartScene = "Level_01";
+// The bot starts where a player does: the splash, which goes on to the saved level.
+constexpr const char* kAutoplayStartScene = "SplashScene";
 constexpr int kStalledExit = 3;
 
 // Window runs step at the fixed step too (the desktop loop paces the steps), so every run repeats.
@@ -132,7 +132,7 @@ int runAutoplay(const Options& o, const RunHooks& hooks) {
 
 // No display and nothing asked: the bot plays the first level in a scratch data folder, never the player's.
 int runHeadlessPlay(Options o, const RunHooks& hooks) {
-  std::printf("bulwark: no display found; the bot plays %s headless instead\n", kAutoplayStartScene);
+  std::printf("bulwark: no display found; the bot plays the first level headless instead\n");
   std::filesystem::path scratch;
   if (o.dataDir.empty()) {
     std::error_code ec;

@@ -1,10 +1,17 @@
 // The bot's run without a level to play, and its report line.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "app/autoplay/autoplay_run.hpp"
 #include "app/autoplay/bot_skill.hpp"
+#include "app/autoplay/saved_money.hpp"
+#include "engine/core/app.hpp"
+#include "persistence/dao/local_storage_dao.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/time.hpp"
@@ -41,6 +48,34 @@ TEST(AutoplayReportTest, OneLineWithAnEntryPerResultAndOddNamesEscaped) {
             "\"perfect_parries\": 3, \"hits_taken\": 0, \"money\": 750}, {\"scene\": \"Le\\\"vel\\n\", \"result\": "
             "\"lost\", \"parries\": 0, \"perfect_parries\": 0, \"hits_taken\": 3, \"money\": 750}]}");
   EXPECT_EQ(r.ToJson().find('\n'), std::string::npos);
+}
+
+TEST(SavedMoneyTest, TheRecordOnDiskIsReadAndABrokenOneIsLeftWhereItIs) {
+  engine::log::setEcho(false);
+  const auto folder = std::filesystem::temp_directory_path() / ("bulwark_saved_money_" + std::to_string(::getpid()));
+  std::filesystem::remove_all(folder);
+  {
+    engine::EngineConfig cfg;
+    cfg.appFolder = folder;
+    engine::Engine eng(cfg);
+    const auto path =
+        orb_utils::dao::detail::FlatFilePath(engine::Application::persistentDataPath(), "commonPlayerData");
+    std::filesystem::create_directories(path.parent_path());
+    EXPECT_EQ(ReadSavedMoney(), 300) << "no record: a new one's";
+    struct Case {
+      const char* text;
+      int64_t money;
+    };
+    const Case cases[] = {{R"({"Level":4,"Money":812})", 812}, {R"({"Level":4,"Mon)", 300}, {"", 300}};
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.text);
+      std::ofstream(path, std::ios::trunc) << c.text;
+      EXPECT_EQ(ReadSavedMoney(), c.money);
+      EXPECT_TRUE(std::filesystem::exists(path)) << "never moved aside";
+    }
+  }
+  std::filesystem::remove_all(folder);
+  engine::log::setEcho(true);
 }
 
 TEST(BotSkillTest, NamesAndLeads) {

@@ -15,15 +15,20 @@ namespace {
 
 struct Played {
   int code = -1;
-  std::string out;   // standard output only
-  std::string last;  // its last line
-  std::string err;   // standard error
+  std::string out;     // standard output only
+  std::string last;    // its last line
+  std::string err;     // standard error
+  std::string record;  // the saved player record afterwards
 };
 
-Played play(const std::string& args) {
+std::filesystem::path scratch() {
   static int runs = 0;
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("bulwark_autoplay_" + std::to_string(::getpid()) + "_" + std::to_string(++runs));
+  return std::filesystem::temp_directory_path() /
+         ("bulwark_autoplay_" + std::to_string(::getpid()) + "_" + std::to_string(++runs));
+}
+
+// Runs the game headless on `dir` (kept when asked, for a second run on the same data).
+Played play(const std::string& args, std::filesystem::path dir = scratch(), bool keep = false) {
   std::filesystem::create_directories(dir);
   const std::string cmd = std::string(BULWARK_EXE) + " --headless --data-dir " + (dir / "data").string() + " " + args +
                           " 2>" + (dir / "err").string();
@@ -39,7 +44,9 @@ Played play(const std::string& args) {
     if (!line.empty()) r.last = line;
   std::ifstream err(dir / "err");
   r.err.assign(std::istreambuf_iterator<char>(err), std::istreambuf_iterator<char>());
-  std::filesystem::remove_all(dir);
+  std::ifstream record(dir / "data" / "filescommonPlayerData");
+  std::getline(record, r.record);
+  if (!keep) std::filesystem::remove_all(dir);
   return r;
 }
 
@@ -70,7 +77,14 @@ TEST_P(AutoplayBots, PlayTheFirstLevelAsTheirSkillSays) {
   EXPECT_EQ(level["perfect_parries"].get<int>() > 0, c.perfect) << r.last;
   EXPECT_EQ(level["hits_taken"].get<int>() > 0, c.hits) << r.last;
   EXPECT_LE(level["perfect_parries"].get<int>(), level["parries"].get<int>());
-  EXPECT_TRUE(level["money"].is_number_integer());
+  const int money = level["money"].get<int>();
+  if (c.wins) {
+    EXPECT_GE(money, 600) << "300 to start with and a reward of 300..599";
+    EXPECT_LE(money, 899);
+    EXPECT_NE(r.record.find("\"Money\":" + std::to_string(money)), std::string::npos) << "on disk: " << r.record;
+  } else {
+    EXPECT_EQ(money, 300);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Skills, AutoplayBots,
@@ -86,6 +100,20 @@ TEST(Autoplay, TheSameSeedRepeatsTheRunEvenWithNoise) {
   ASSERT_EQ(a.code, 0) << a.out;
   EXPECT_EQ(a.last, b.last);
   EXPECT_NE(a.last.find("\"levels\": [{"), std::string::npos) << a.last;
+}
+
+TEST(Autoplay, FromTheSplashASecondRunOnTheSameDataPlaysTheNextLevelWithTheMoneyCarriedOn) {
+  const auto dir = scratch();
+  Played first = play("--autoplay --levels 1 --report json --seed 6", dir, true);
+  Played second = play("--autoplay --levels 1 --report json --seed 6", dir);
+  ASSERT_EQ(first.code, 0) << first.out;
+  ASSERT_EQ(second.code, 0) << second.out;
+  const auto a = nlohmann::json::parse(first.last, nullptr, false), b = nlohmann::json::parse(second.last, nullptr, false);
+  ASSERT_TRUE(a.is_object() && b.is_object()) << first.last << "\n" << second.last;
+  EXPECT_EQ(a["levels"][0]["scene"], "Level_01");
+  EXPECT_EQ(b["levels"][0]["scene"], "Level_02");
+  EXPECT_EQ(b["levels"][0]["result"], "won");
+  EXPECT_GE(b["levels"][0]["money"].get<int>(), a["levels"][0]["money"].get<int>() + 300) << second.last;
 }
 
 TEST(Autoplay, TheDefaultBotIsPerfectAndWithoutJsonAPersonReadsTheResult) {

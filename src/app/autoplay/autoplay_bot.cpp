@@ -1,5 +1,6 @@
 #include "app/autoplay/autoplay_bot.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -23,7 +24,8 @@ constexpr int64_t COUNTER_HOLD_FRAMES = 6;
 constexpr double LATE_HOLD = 0.2;       // a late press is a short dab
 constexpr double GUARD_AFTER_BLOW = 0.3;  // no parry this long after the blow: it was a hit; lift
 constexpr double GUARD_LIMIT = 3.0;     // never hold the shield longer than this
-constexpr double TAP_RETRY = 1.0;       // a button that is still there after a tap is tapped again
+constexpr double TAP_RETRY = 1.0;       // a button still there after a tap is tapped again, ever more slowly
+constexpr double TAP_RETRY_LIMIT = 30.0;
 constexpr double REWARD_WAIT_LIMIT = 6.0;  // Next is tapped by then even if the purse never showed the sum
 constexpr uint64_t NOISE_STREAM = 0x626f74u;  // keeps the bot's draws apart from the game's own seed use
 }  // namespace
@@ -39,6 +41,8 @@ struct AutoplayBot::Level {
   std::string window;
   double windowSince = 0.0;
   double lastTap = -std::numeric_limits<double>::infinity();
+  double tapRetry = TAP_RETRY;
+  std::string tapped;  // window and element of the last tap
 };
 
 AutoplayBot::AutoplayBot(AutoplaySettings settings)
@@ -122,9 +126,13 @@ void AutoplayBot::TakeResult(Level& level) {
 
 bool AutoplayBot::Tap(Level& level, const char* window, const char* element) {
   const double now = engine::Time::unscaledTime();
-  if (_finger.Held() || now - level.lastTap < TAP_RETRY) return false;
+  const std::string target = std::string(window) + "." + element;
+  if (_finger.Held() || (target == level.tapped && now - level.lastTap < level.tapRetry)) return false;
   const auto centre = level.sight->ButtonCentre(window, element);
   if (!centre) return false;
+  // The same button still there after a tap: the screen refused it; ask again, less and less often.
+  level.tapRetry = target == level.tapped ? std::min(level.tapRetry * 2.0, TAP_RETRY_LIMIT) : TAP_RETRY;
+  level.tapped = target;
   _finger.Press(*centre);
   _tapDown = true;
   level.lastTap = now;

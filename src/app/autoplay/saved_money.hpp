@@ -4,7 +4,8 @@
 
 namespace app::autoplay {
 
-// The saved record's money; the new record's when there is no readable one. Never moves a file.
+// The saved record's money; the new record's when there is no readable one. A record that does not
+// parse is left where it is (the game's own load sets it aside).
 int64_t ReadSavedMoney();
 
 }  // namespace app::autoplay
