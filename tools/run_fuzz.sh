@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang in build/fuzz and runs the persistence loaders' fuzzer for a
-# bounded time. Usage: tools/run_fuzz.sh [seconds]   (default 30). Exits non-zero on a crash.
+# bounded time. Usage: tools/run_fuzz.sh [seconds]   (default 30). Exits non-zero on a crash or when a
+# loader changes data on a round trip. BULWARK_JOBS bounds the build's parallel jobs (default 4).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 SECONDS_TO_RUN="${1:-30}"
@@ -10,7 +11,8 @@ LAUNCHER=()
 command -v ccache >/dev/null && LAUNCHER=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBULWARK_FUZZ=ON -DBULWARK_TESTS=ON \
   -DBULWARK_BENCH=OFF -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${LAUNCHER[@]}" >/dev/null
-cmake --build "$BUILD" --target fuzz_persistence_loaders
+# The machine is shared: the same job bound as the other builds.
+cmake --build "$BUILD" --target fuzz_persistence_loaders -j "${BULWARK_JOBS:-4}"
 
 CORPUS="$BUILD/corpus/persistence_loaders"
 mkdir -p "$CORPUS"

@@ -17,6 +17,7 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libepoxy-dev libstb-dev
   libgl1-mesa-dri fonts-dejavu-core fonts-dejavu-extra
   libsqlite3-dev libcurl4-openssl-dev libcpp-httplib-dev libcli11-dev
+  libssl-dev
   clang libclang-rt-14-dev
 )
 

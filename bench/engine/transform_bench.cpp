@@ -1,4 +1,4 @@
-// World poses of 10,000 transforms after their root moves: the engine's transforms against the same
+// World poses of 1,000 to 100,000 transforms after their root moves: the engine's transforms against the same
 // matrix products (a pose matrix times a 3x4 local matrix, as the transforms store them) on plain arrays.
 #include <benchmark/benchmark.h>
 
@@ -11,7 +11,6 @@
 using namespace engine;
 
 namespace {
-constexpr int kCount = 10000;
 constexpr int kFanOut = 4;  // a tree of depth ~7
 
 // Parent of node i in a complete tree with kFanOut children per node.
@@ -22,6 +21,7 @@ Quat localRot(int i) { return math::euler(Vec3(0, static_cast<float>(i % 360), 0
 }  // namespace
 
 static void BM_TransformHierarchy(benchmark::State& state) {
+  const int kCount = static_cast<int>(state.range(0));
   log::setEcho(false);
   Engine eng;
   std::vector<Transform*> ts;
@@ -41,9 +41,10 @@ static void BM_TransformHierarchy(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(BM_TransformHierarchy);
+BENCHMARK(BM_TransformHierarchy)->Arg(1000)->Arg(10000)->Arg(100000);
 
 static void BM_TransformHierarchy_Baseline(benchmark::State& state) {
+  const int kCount = static_cast<int>(state.range(0));
   std::vector<math::Affine> local(kCount);
   std::vector<Mat4> world(kCount);
   std::vector<int> parent(kCount);
@@ -67,4 +68,4 @@ static void BM_TransformHierarchy_Baseline(benchmark::State& state) {
   }
   state.SetItemsProcessed(state.iterations() * kCount);
 }
-BENCHMARK(BM_TransformHierarchy_Baseline);
+BENCHMARK(BM_TransformHierarchy_Baseline)->Arg(1000)->Arg(10000)->Arg(100000);

@@ -1,4 +1,5 @@
-// 1,000 animators stepping one frame of curves and events, against the same curves on a plain array.
+// 1,000 animators stepping one frame of curves and events, against the same curves, pose writes and
+// event calls on plain arrays.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include "engine/anim/animator.hpp"
+#include "engine/core/affine.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
@@ -77,21 +79,47 @@ void BM_AnimatorUpdate(benchmark::State& state) {
 }
 BENCHMARK(BM_AnimatorUpdate);
 
+// The same frame on plain arrays: the same curves evaluated, each child's local pose written and its
+// 3x4 local matrix rebuilt (as a transform does when its pose is set), and a plain callback for each
+// event the frame crosses.
+struct PlainPose {
+  engine::Vec3 position{0.f};
+  engine::Quat rotation{1.f, 0.f, 0.f, 0.f};
+  engine::Vec3 scale{1.f};
+  engine::math::Affine local;
+};
+
 void BM_AnimatorUpdate_Baseline(benchmark::State& state) {
   auto clip = makeClip();
   std::vector<double> times(kAnimators);
   for (int i = 0; i < kAnimators; ++i) times[i] = kDt * (i % 90);
-  std::vector<float> out(kAnimators * 6);
+  std::vector<PlainPose> poses(kAnimators * 2);
+  std::vector<int> beats(kAnimators);
+  void (*beat)(int&) = [](int& count) { ++count; };
+  benchmark::DoNotOptimize(beat);
+  const double len = clip->length;
   for (auto _ : state) {
     for (int i = 0; i < kAnimators; ++i) {
-      times[i] += kDt;
-      const float t = clip->localTime(times[i]);
-      float* o = &out[i * 6];
-      int k = 0;
-      for (const ClipTrack& track : clip->tracks)
-        for (int c = 0; c < 3; ++c) o[k++] = track.curves[c].evaluate(t);
+      const double from = times[i], to = from + kDt;
+      times[i] = to;
+      // Events in (from, to], looping.
+      const double base = std::floor(from / len) * len;
+      for (double loopBase = base; loopBase <= to; loopBase += len)
+        for (const ClipEvent& e : clip->events) {
+          const double at = loopBase + e.time;
+          if (at > from && at <= to) beat(beats[i]);
+        }
+      const float t = clip->localTime(to);
+      for (size_t k = 0; k < clip->tracks.size(); ++k) {
+        const ClipTrack& track = clip->tracks[k];
+        PlainPose& pose = poses[static_cast<size_t>(i) * 2 + k];
+        pose.position = {track.curves[0].evaluate(t), track.curves[1].evaluate(t), track.curves[2].evaluate(t)};
+        pose.local = engine::math::Affine::fromTrs(pose.position, pose.rotation, pose.scale);
+      }
     }
-    benchmark::DoNotOptimize(out.data());
+    benchmark::DoNotOptimize(poses.data());
+    benchmark::DoNotOptimize(beats.data());
+    benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kAnimators);
 }

@@ -1,10 +1,11 @@
 // One rendered frame of a busy scene (200 meshes, 3 particle systems, a HUD of 20 elements) on SDL's
 // offscreen driver, against the same passes and shaders drawing the same triangles pre-built into one
-// vertex buffer per pass.
+// vertex buffer per pass; and the CPU side of that frame alone, its GL calls going to a recorder.
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -20,6 +21,7 @@
 #include "engine/render/window.hpp"
 #include "engine/ui/canvas.hpp"
 #include "engine/ui/graphic.hpp"
+#include "gl_recorder.hpp"
 
 using namespace engine;
 using namespace engine::render;
@@ -180,5 +182,56 @@ void BM_RenderFrame_Baseline(benchmark::State& state) {
   state.counters["draw_calls"] = 4;  // shadow, lit, particles, UI
 }
 BENCHMARK(BM_RenderFrame_Baseline)->Unit(benchmark::kMillisecond);
+
+// The CPU side of one frame: visibility, sorting, instance, particle and UI buffers built and the draw
+// list issued, every drawing or state call recorded instead of reaching the driver.
+void BM_RenderSubmit(benchmark::State& state) {
+  World& w = world();
+  auto& r = w.session->renderer();
+  bench_gl::Recorder recorder;
+  auto& rec = bench_gl::recording();
+  for (auto _ : state) {
+    rec.clear();
+    r.render(w.w, w.h);
+    benchmark::DoNotOptimize(rec.calls.data());
+  }
+  state.counters["gl_calls"] = static_cast<double>(rec.calls.size());
+  state.counters["meshes"] = static_cast<double>(r.stats().meshes);
+}
+BENCHMARK(BM_RenderSubmit)->Unit(benchmark::kMicrosecond);
+
+// The same frame's buffers filled from plain arrays already in draw order (the bytes the frame
+// uploaded, captured once), and the same calls issued to the same recorder.
+void BM_RenderSubmit_Baseline(benchmark::State& state) {
+  World& w = world();
+  auto& r = w.session->renderer();
+  bench_gl::Recorder recorder;
+  auto& rec = bench_gl::recording();
+  rec.clear();
+  rec.keepPayloads = true;
+  r.render(w.w, w.h);
+  rec.keepPayloads = false;
+  const std::vector<bench_gl::Call> calls = rec.calls;
+  std::vector<uint64_t> args = rec.args;
+  const std::vector<std::vector<unsigned char>> sorted = rec.payloads;
+  std::vector<std::vector<unsigned char>> buffers(sorted.size());
+  for (size_t i = 0; i < sorted.size(); ++i) buffers[i].resize(sorted[i].size());
+  for (auto _ : state) {
+    rec.clear();
+    for (const bench_gl::Call& c : calls) {
+      uint64_t* a = args.data() + c.firstArg;
+      if (c.payload >= 0) {
+        auto& buffer = buffers[static_cast<size_t>(c.payload)];
+        const auto& from = sorted[static_cast<size_t>(c.payload)];
+        std::memcpy(buffer.data(), from.data(), from.size());
+        a[c.dataArg] = bench_gl::toWord(static_cast<const void*>(buffer.data()));
+      }
+      c.replay(a);
+    }
+    benchmark::DoNotOptimize(rec.calls.data());
+  }
+  state.counters["gl_calls"] = static_cast<double>(rec.calls.size());
+}
+BENCHMARK(BM_RenderSubmit_Baseline)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

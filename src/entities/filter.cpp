@@ -47,10 +47,8 @@ void FilterCore::refreshAlignment() {
             a = Alignment{pool.orderVersion(), _orderVersion, 0, true};
         }
         if (!a.ok) continue;
-        if (pool._dense.size() < n) {
-            a.ok = false;
-            continue;
-        }
+        // Slots still in a lock's side list (another walk grew the pool) go through the slot table.
+        if (pool._dense.size() < n || pool.contiguousSlots() < n) continue;
         for (size_t i = a.checked; i < n; ++i) {
             if (pool._dense[i] != _entities[i]) {
                 a.ok = false;

@@ -40,8 +40,9 @@ public:
     void unlock();
     bool locked() const { return _locks > 0; }
 
-    // While locked: bit j is set when the walked list equals included pool j's dense order, so
-    // an entity's slot in that pool is its index here and the walk skips the id lookup.
+    // While locked: bit j is set when the walked list equals included pool j's dense order and
+    // those slots lie in the pool's main array, so an entity's slot in that pool is its index here
+    // and the walk skips the id lookup.
     uint32_t alignedMask() const { return _alignedMask; }
     uint8_t includedIndexOf(TypeIndex type) const;
 
@@ -130,8 +131,8 @@ public:
         static_assert((std::is_same_v<T, I> || ...), "get<T> needs T among the included types");
         constexpr size_t k = indexOfType<T>();
         Pool<T>* pool = std::get<k>(_pools);
-        if ((_core->alignedMask() >> _coreIndex[k]) & 1u) return pool->atSlot(static_cast<uint32_t>(index));
-        return pool->get(_core->idAt(index));
+        if (_core->alignedMask() & _alignedBit[k]) return pool->atContiguousSlot(static_cast<uint32_t>(index));
+        return pool->getOutOfLine(_core->idAt(index));
     }
     bool contains(const Entity& e) const;
 
@@ -161,7 +162,9 @@ private:
     FilterCore* _core = nullptr;
     World* _world = nullptr;
     std::tuple<Pool<I>*...> _pools{};
-    std::array<uint8_t, sizeof...(I)> _coreIndex{};  // position of each I in the core's included list
+    // Per I, its bit in the core's aligned mask. Words, not bytes: a byte load may alias any store
+    // of the walk, so a byte would be reloaded at every access.
+    std::array<uint32_t, sizeof...(I)> _alignedBit{};
 };
 
 }  // namespace entities

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -19,9 +20,10 @@ struct Entity;
 // Sparse set of one component type: a dense list of entity ids (and, for data components, a dense
 // array of values in the same order) plus an id-indexed table of dense slots.
 //
-// While the pool is locked (a filter over it is being walked) a deleted component keeps its slot,
-// marked as removed, so indices and slots seen by the walk stay valid; the slots are compacted
-// when the last lock ends.
+// While the pool is locked (a filter over it is being walked) no component moves in storage: a
+// deleted component keeps its slot, marked as removed, and an added one that would make the value
+// array grow goes to a side list whose elements never move. The slots are compacted and the side
+// list joins the array when the last lock ends, so references taken during a walk stay valid.
 class PoolBase {
 public:
     static constexpr uint32_t REMOVED_BIT = 0x80000000u;
@@ -53,7 +55,10 @@ public:
     bool locked() const { return _locks > 0; }
     void lock() { ++_locks; }
     void unlock() {
-        if (--_locks == 0) compact();
+        if (--_locks == 0) {
+            joinOverflow();
+            compact();
+        }
     }
 
     // Type-erased access for generic tools (snapshots, copying, debugging).
@@ -67,6 +72,8 @@ public:
 
     // Bumped whenever a swap-removal reorders the dense list (filters cache alignment by it).
     uint64_t orderVersion() const { return _orderVersion; }
+    // Slots [0, n) whose values lie in the main array (the rest wait in the side list of a lock).
+    virtual size_t contiguousSlots() const = 0;
 
 protected:
     // Makes room for `id` and returns its slot; revives a removed slot in place.
@@ -77,6 +84,7 @@ protected:
         ++_live;
         if (entry != NO_SLOT) {  // removed during a lock, slot still there
             entry &= SLOT_MASK;
+            --_marked;
             revived = true;
             return entry;
         }
@@ -92,6 +100,7 @@ protected:
         --_live;
         if (_locks > 0) {
             _sparse[id] |= REMOVED_BIT;
+            ++_marked;
             _pendingRemovals.push_back(id);
             return false;
         }
@@ -101,13 +110,16 @@ protected:
     // Index bookkeeping of a swap-removal. Returns the slot that must receive the last value,
     // or NO_SLOT when the removed slot was the last one.
     uint32_t detach(EntityId id) {
-        const uint32_t slot = _sparse[id] & SLOT_MASK;
+        const uint32_t entry = _sparse[id];
+        const uint32_t slot = entry & SLOT_MASK;
+        if (entry & REMOVED_BIT) --_marked;
         const uint32_t last = static_cast<uint32_t>(_dense.size() - 1);
         uint32_t target = NO_SLOT;
         if (slot != last) {
             const EntityId moved = _dense[last];
             _dense[slot] = moved;
-            _sparse[moved] = (_sparse[moved] & REMOVED_BIT) | slot;  // keep its removed mark
+            // Keep its removed mark; with no marks at all a plain store spares reading a cold entry.
+            _sparse[moved] = _marked == 0 ? slot : (_sparse[moved] & REMOVED_BIT) | slot;
             target = slot;
         }
         _dense.pop_back();
@@ -125,11 +137,40 @@ protected:
         }
     }
 
+    // Puts the components of `order`'s entities first, in that order (ids the pool lacks are
+    // skipped); the rest keep their relative order after them. The caller checked !locked().
+    void sortInto(const std::vector<EntityId>& order) {
+        std::vector<uint32_t> fromSlot;  // new slot -> old slot
+        fromSlot.reserve(_dense.size());
+        std::vector<char> taken(_dense.size(), 0);
+        for (EntityId id : order) {
+            if (!has(id)) continue;
+            const uint32_t slot = slotOf(id);
+            if (taken[slot]) continue;  // a repeated id
+            taken[slot] = 1;
+            fromSlot.push_back(slot);
+        }
+        for (uint32_t slot = 0; slot < _dense.size(); ++slot)
+            if (!taken[slot]) fromSlot.push_back(slot);
+        std::vector<EntityId> dense(_dense.size());
+        for (size_t to = 0; to < fromSlot.size(); ++to) {
+            dense[to] = _dense[fromSlot[to]];
+            _sparse[dense[to]] = static_cast<uint32_t>(to);
+        }
+        _dense = std::move(dense);
+        permuteValues(fromSlot);
+        ++_orderVersion;
+    }
+
+    // Rearranges the values so that new slot i holds what old slot fromSlot[i] held.
+    virtual void permuteValues(const std::vector<uint32_t>& fromSlot) = 0;
     // Removes a present component (typed pools do it inline).
     virtual void erase(EntityId id) = 0;
     virtual void eraseNow(EntityId id) = 0;
     // Gives a freshly inserted slot its default value (appended, or reset in place when revived).
     virtual void resetValue(uint32_t slot, bool revived) = 0;
+    // Moves the values added during the lock into the main array.
+    virtual void joinOverflow() {}
 
     friend class World;
     friend class FilterCore;
@@ -141,6 +182,7 @@ private:
     std::vector<EntityId> _dense;
     std::vector<EntityId> _pendingRemovals;
     size_t _live = 0;
+    size_t _marked = 0;  // entries carrying REMOVED_BIT
     uint64_t _orderVersion = 0;
     int _locks = 0;
 };
@@ -167,10 +209,10 @@ public:
             return _flag;
         } else {
             if (revived) {
-                _data[slot] = T{};
-                return _data[slot];
+                atSlot(slot) = T{};
+                return atSlot(slot);
             }
-            return _data.emplace_back();
+            return append();
         }
     }
 
@@ -183,13 +225,33 @@ public:
     T& get(EntityId id) { return atSlot(slotOf(id)); }
     const T& get(EntityId id) const { return const_cast<Pool*>(this)->atSlot(slotOf(id)); }
 
+    // get() out of line and free of side effects: a walk whose list is aligned with the pool
+    // then keeps its loop small enough for the compiler to split it by the alignment check.
+    [[gnu::noinline, gnu::pure]] T& getOutOfLine(EntityId id) { return atSlot(slotOf(id)); }
+
     T& atSlot(uint32_t slot) {
+        if constexpr (isFlagComponent<T>) {
+            (void)slot;
+            return _flag;
+        } else {
+            if (slot < _data.size()) [[likely]]
+                return _data[slot];
+            return overflowAt(slot);
+        }
+    }
+
+    // Value of a slot below contiguousSlots(), without the side-list check (hot walks).
+    T& atContiguousSlot(uint32_t slot) {
         if constexpr (isFlagComponent<T>) {
             (void)slot;
             return _flag;
         } else {
             return _data[slot];
         }
+    }
+    size_t contiguousSlots() const override {
+        if constexpr (isFlagComponent<T>) return slotCount();
+        else return _data.size();
     }
 
     void* raw(EntityId id) override {
@@ -222,18 +284,67 @@ protected:
             (void)last, (void)target;
         }
     }
+    void permuteValues(const std::vector<uint32_t>& fromSlot) override {
+        if constexpr (!isFlagComponent<T>) {
+            std::vector<T> data;
+            data.reserve(_data.size());
+            for (uint32_t from : fromSlot) data.push_back(std::move(_data[from]));
+            _data = std::move(data);
+        } else {
+            (void)fromSlot;
+        }
+    }
     void resetValue(uint32_t slot, bool revived) override {
         if constexpr (!isFlagComponent<T>) {
-            if (revived) _data[slot] = T{};
-            else _data.emplace_back();
+            if (revived) atSlot(slot) = T{};
+            else append();
         } else {
             (void)slot, (void)revived;
         }
     }
+    void joinOverflow() override {
+        if constexpr (!isFlagComponent<T>) {
+            if (_overflow.size == 0) return;
+            const size_t needed = _data.size() + _overflow.size;
+            if (needed > _data.capacity()) _data.reserve(std::max(needed, 2 * _data.capacity()));
+            for (size_t k = 0; k < _overflow.size; ++k) _data.push_back(std::move(_overflow[k]));
+            _overflow.clear();
+        }
+    }
 
 private:
+    // Out of line and free of side effects, so the walks around the accessors stay small and the
+    // compiler may still hoist their checks.
+    [[gnu::noinline, gnu::pure]] T& overflowAt(uint32_t slot) { return _overflow[slot - _data.size()]; }
+
+    // A new value at the end of the slots; while locked, growing the array would move every value.
+    T& append() {
+        if (_overflow.size == 0 && (!locked() || _data.size() < _data.capacity())) return _data.emplace_back();
+        return _overflow.append();
+    }
+
+    // Values that never move once made: fixed-size chunks of default-valued slots.
+    struct Overflow {
+        static constexpr size_t SHIFT = 8;
+        static constexpr size_t MASK = (size_t{1} << SHIFT) - 1;
+        std::vector<std::unique_ptr<T[]>> chunks;
+        size_t size = 0;
+        T& append() {
+            if ((size & MASK) == 0 && (size >> SHIFT) == chunks.size()) chunks.push_back(std::make_unique<T[]>(MASK + 1));
+            T& value = chunks[size >> SHIFT][size & MASK];
+            ++size;
+            return value;
+        }
+        T& operator[](size_t k) { return chunks[k >> SHIFT][k & MASK]; }
+        void clear() {
+            chunks.clear();
+            size = 0;
+        }
+    };
     struct NoFlag {};
     std::vector<T> _data;  // empty for flags
+    // Slots from _data.size() on, added while locked (none for flags).
+    [[no_unique_address]] std::conditional_t<isFlagComponent<T>, NoFlag, Overflow> _overflow;
     [[no_unique_address]] std::conditional_t<isFlagComponent<T>, T, NoFlag> _flag{};
 };
 

@@ -23,8 +23,10 @@ void World::destroy(const Entity& e) {
     if (!isAlive(e)) return;
     for (PoolBase* pool : _poolOrder)
         if (pool->has(e.id)) eraseComponent(*pool, e.id);
-    ++_generations[e.id];
     --_aliveCount;
+    // The last odd generation wraps to 0 here; a further life would match handles of the first one,
+    // so the id is retired instead of reused.
+    if (++_generations[e.id] == 0) return;
     // Reusing the id during a walk could let the walk's list reach the new entity; wait.
     if (_locks > 0) _pendingFree.push_back(e.id);
     else _freeIds.push_back(e.id);
@@ -141,6 +143,11 @@ void World::eraseComponent(PoolBase& pool, EntityId id) {
 
 void World::throwDead(const Entity& e, const char* what) {
     throw std::logic_error(std::string("[World] Can't ") + what + " a dead entity (id " + std::to_string(e.id) + ")");
+}
+
+void World::sortPool(PoolBase& pool, const std::vector<EntityId>& order) {
+    if (_locks > 0) throw std::logic_error("[World] Can't sort the pool " + pool.name() + " during a walk");
+    if (&order != &pool._dense) pool.sortInto(order);
 }
 
 void World::releaseLock() {

@@ -40,7 +40,8 @@ public:
     // --- components ---
     template <class T>
     T& getOrAdd(const Entity& e) {
-        if (!isAlive(e)) throwDead(e, "get a component of");
+        if (!isAlive(e)) [[unlikely]]
+            throwDead(e, "get a component of");
         Pool<T>& pool = poolOf<T>();
         if (pool.has(e.id)) return pool.get(e.id);
         T& value = pool.add(e.id);
@@ -84,13 +85,29 @@ public:
         }
     }
 
+    // --- storage order ---
+    // Sorts T's pool into the order of a filter's list, or of another pool's storage, so that walks
+    // over them read consecutive slots again (components added in different orders scatter them).
+    // References from get<T>() end; handles and values stay. Refused during a walk (std::logic_error).
+    template <class T, class IncList, class ExcList>
+    void sortPool(const Filter<IncList, ExcList>& order) {
+        if (!order.valid()) throw std::logic_error("[World] Can't sort by an empty filter");
+        sortPool(poolOf<T>(), order.core()->_entities);
+    }
+    template <class T, class U>
+    void sortPoolLike() {
+        sortPool(poolOf<T>(), poolOf<U>()._dense);
+    }
+    void sortPool(PoolBase& pool, const std::vector<EntityId>& order);
+
     // --- type-erased access (snapshots, tools) ---
     // The pool of T, created on first use.
     template <class T>
     Pool<T>& poolOf() {
         const TypeIndex type = typeIndexOf<T>();
-        if (type < _pools.size() && _pools[type]) return static_cast<Pool<T>&>(*_pools[type]);
-        return static_cast<Pool<T>&>(addPool(std::make_unique<Pool<T>>(type, componentName<T>())));
+        if (type < _pools.size() && _pools[type]) [[likely]]
+            return static_cast<Pool<T>&>(*_pools[type]);
+        return createPool<T>();
     }
     PoolBase* findPool(TypeIndex type) const { return type < _pools.size() ? _pools[type].get() : nullptr; }
     // The pool of a registered type name, created on first use; throws on an unknown name.
@@ -125,6 +142,7 @@ public:
 
 private:
     friend class FilterCore;
+    friend struct WorldTestAccess;  // tests reach an id's last lives without 2^31 of them
 
     // Locks one pool and the world for the length of a pool walk.
     class PoolWalk {
@@ -159,10 +177,16 @@ private:
         f._core = _filterByKey[key];
         f._world = this;
         f._pools = std::make_tuple(&poolOf<I>()...);
-        f._coreIndex = {f._core->includedIndexOf(typeIndexOf<I>())...};
+        f._alignedBit = {alignedBitOf(f._core->includedIndexOf(typeIndexOf<I>()))...};
         return f;
     }
 
+    static uint32_t alignedBitOf(uint8_t included) { return included < 32 ? 1u << included : 0u; }
+    // Out of line, so the hot paths that may create a pool stay small.
+    template <class T>
+    [[gnu::noinline]] Pool<T>& createPool() {
+        return static_cast<Pool<T>&>(addPool(std::make_unique<Pool<T>>(typeIndexOf<T>(), componentName<T>())));
+    }
     FilterCore& filterCore(std::vector<PoolBase*> included, std::vector<PoolBase*> excluded);
     PoolBase& addPool(std::unique_ptr<PoolBase> pool);
     void eraseComponent(PoolBase& pool, EntityId id);
@@ -174,7 +198,8 @@ private:
     void releaseLock();
 
     // Per id: odd while alive, bumped at create and at destroy, so no handle of an earlier life
-    // (nor a dead handle taken during a walk) ever matches a later one.
+    // (nor a dead handle taken during a walk) ever matches a later one. An id whose generation
+    // wrapped to 0 is retired for good.
     std::vector<uint32_t> _generations;
     std::vector<EntityId> _freeIds;
     std::vector<EntityId> _pendingFree;  // destroyed during a lock; reused once unlocked

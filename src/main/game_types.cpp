@@ -1,6 +1,8 @@
 #include "main/game_types.hpp"
 
 #include "app/scene_loading/scene_flow_installer.hpp"
+#include "app/analytics/product_analytics_installer.hpp"
+#include "data/audio/audio_base.hpp"
 #include "di/engine_hooks.hpp"
 #include "ecs/register_ecs_types.hpp"
 #include "ecs/save/game_state_installer.hpp"
@@ -13,6 +15,7 @@
 #include "game/combat/register_combat_types.hpp"
 #include "engine/ui/register.hpp"
 #include "game/level/register_level_types.hpp"
+#include "orb_utils/audio/audio_installer.hpp"
 #include "persistence/services/persistence_installer.hpp"
 #include "simple_ui/register.hpp"
 
@@ -29,6 +32,9 @@ void registerGameTypes() {
   di::registerDiTypes();
   simple_ui::registerSimpleUiTypes();
   orb_utils::dao::registerPersistenceTypes();
+  orb_utils::orb_audio::registerAudioInstaller();
+  database::audio::registerAudioBaseType();
+  runtime::services::analytics::registerAnalyticsTypes();
   ecs::registerEcsTypes();
   ecs::save::registerSaveTypes();
   game::combat::registerCombatTypes();

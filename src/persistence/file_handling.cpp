@@ -54,7 +54,11 @@ void FileHandling::CreateDirectoryIfDoesntExist(const std::filesystem::path& fil
 
 void FileHandling::WriteBytesDurable(const std::filesystem::path& filename, const void* data, size_t count) {
   CreateDirectoryIfDoesntExist(filename);
-  Fd file{::open(filename.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
+  // A link planted at a temporary path must not redirect the write outside the folder: remove it
+  // and create the file exclusively. A directory there stays and makes the open fail.
+  if (::unlink(filename.c_str()) != 0 && errno != ENOENT && errno != EISDIR && errno != EPERM)
+    fail("Can't replace", filename, errno);
+  Fd file{::open(filename.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
   if (file.fd < 0) fail("Can't open", filename, errno);
   auto* bytes = static_cast<const char*>(data);
   size_t done = 0;
@@ -118,6 +122,66 @@ std::string FileHandling::ReadAllText(const std::filesystem::path& path) {
     text.append(chunk, static_cast<size_t>(n));
   }
   return text;
+}
+
+FileHandling::ReadResult FileHandling::ReadRegularFile(const std::filesystem::path& path, size_t maxBytes) {
+  ReadResult result;
+  Fd file{::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)};
+  if (file.fd < 0) {
+    if (errno == ENOENT) return result;
+    if (errno == ELOOP || errno == ENXIO || errno == EISDIR) {
+      result.status = ReadStatus::NotRegular;
+      return result;
+    }
+    fail("Can't open", path, errno);
+  }
+  struct stat info {};
+  if (::fstat(file.fd, &info) != 0) fail("Can't inspect", path, errno);
+  if (!S_ISREG(info.st_mode)) {
+    result.status = ReadStatus::NotRegular;
+    return result;
+  }
+  if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+    result.status = ReadStatus::TooLarge;
+    return result;
+  }
+  std::string text;
+  text.reserve(static_cast<size_t>(info.st_size));
+  char chunk[65536];
+  for (;;) {
+    ssize_t n = ::read(file.fd, chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      fail("Can't read", path, errno);
+    }
+    if (n == 0) break;
+    text.append(chunk, static_cast<size_t>(n));
+    if (text.size() > maxBytes) {  // grew while being read
+      result.status = ReadStatus::TooLarge;
+      return result;
+    }
+  }
+  result.status = ReadStatus::Read;
+  result.text = std::move(text);
+  return result;
+}
+
+bool FileHandling::IsOccupiedByNonRegular(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return false;
+  return !S_ISREG(info.st_mode);
+}
+
+std::filesystem::path FileHandling::MoveAside(const std::filesystem::path& path) {
+  for (int attempt = 1; attempt <= 9; ++attempt) {
+    auto bad = path;
+    bad += attempt == 1 ? std::string(".bad") : ".bad" + std::to_string(attempt);
+    if (::rename(path.c_str(), bad.c_str()) == 0) return bad;
+    const int error = errno;
+    // A ".bad" of another kind (or a full directory) can't be replaced: try the next name.
+    if (error != EEXIST && error != ENOTEMPTY && error != EISDIR && error != ENOTDIR) fail("Can't move aside", path, error);
+  }
+  fail("Can't move aside", path, EEXIST);
 }
 
 bool FileHandling::CreateDirectoryIfDoesntExistAndWriteAllText(const std::filesystem::path& filename,

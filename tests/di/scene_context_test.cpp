@@ -20,6 +20,7 @@
 #include "engine/core/scene.hpp"
 #include "app/scene_loading/scene_flow_installer.hpp"
 #include "game/combat/register_combat_types.hpp"
+#include "persistence/services/persistence_installer.hpp"
 
 namespace fs = std::filesystem;
 

@@ -251,6 +251,103 @@ TEST(ElapsedTimeSystemTest, AddsTheFrameTimeAndLeavesTheTimerToTheSubclass) {
   EXPECT_FALSE(e.has<IsDestroyedComponent>());
 }
 
+// Each base walks three entities; the first one it is handed destroys the other two. Neither may
+// reach Execute (where any get throws and ends the frame's run).
+struct Destroyer {
+  std::vector<entities::Entity> all;
+  std::vector<bool> aliveAtExecute;
+  void hit(entities::Entity e) {
+    aliveAtExecute.push_back(e.isAlive());
+    (void)e.get<EventA>();
+    for (entities::Entity other : all)
+      if (other != e) other.destroy();
+  }
+};
+struct Late {};
+class DestroyOnEvent : public ecs::core::ReactiveSystem<EventA> {
+ public:
+  void Execute(entities::Entity e) override { d.hit(e); }
+  Destroyer d;
+};
+class DestroyOnTwoEvents : public ecs::core::ReactiveSystem<ecs::core::EventAddComponent<Late>,
+                                                           ecs::core::EventRemoveComponent<Late>> {
+ public:
+  void Execute(entities::Entity e, bool) override { d.hit(e); }
+  Destroyer d;
+};
+class DestroyOnTimer : public ecs::core::ElapsedTimeSystem<Late> {
+ public:
+  void Execute(entities::Entity e) override { d.hit(e); }
+  Destroyer d;
+};
+
+TEST(SystemBasesTest, EntityDestroyedEarlierInTheWalkIsSkipped) {
+  struct Case {
+    const char* what;
+    std::shared_ptr<entities::ISystem> system;
+    Destroyer& d;
+    void (*give)(entities::Entity);
+    size_t calls;  // on the survivor
+  };
+  auto one = std::make_shared<DestroyOnEvent>();
+  auto two = std::make_shared<DestroyOnTwoEvents>();
+  auto timer = std::make_shared<DestroyOnTimer>();
+  const Case cases[] = {
+      {"reactive", one, one->d, [](entities::Entity) {}, 1},
+      {"two-event reactive", two, two->d,
+       [](entities::Entity e) {
+         e.get<ecs::core::EventAddComponent<Late>>();
+         e.get<ecs::core::EventRemoveComponent<Late>>();
+       },
+       2},
+      {"elapsed time", timer, timer->d,
+       [](entities::Entity e) {
+         e.get<Late>();
+         e.get<ecs::core::ElapsedTimeComponent<Late>>();
+       },
+       1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    entities::World world;
+    entities::Systems group(world);
+    group.add(c.system).init();
+    for (int i = 0; i < 3; ++i) {
+      entities::Entity e = world.create();
+      e.get<EventA>().Value = i;
+      c.give(e);
+      c.d.all.push_back(e);
+    }
+    ASSERT_NO_THROW(group.run());
+    EXPECT_EQ(c.d.aliveAtExecute, std::vector<bool>(c.calls, true));
+    EXPECT_EQ(world.entityCount(), 1u);
+    EXPECT_FALSE(world.locked());
+  }
+}
+
+TEST(SystemTableTest, ARowSetTwiceToTheSameSystemIsKeptToAnotherIsAnError) {
+  using ecs::core::ESystemRow;
+  using ecs::core::SystemTable;
+  ecs::registerEcsTypes();
+  ASSERT_TRUE(SystemTable::IsSet(ESystemRow::GameTimerSystem));
+  EXPECT_NO_THROW(SystemTable::SetSystem<gc::GameTimerSystem>(ESystemRow::GameTimerSystem));
+  EXPECT_NO_THROW(ecs::registerEcsTypes());  // register functions may run again
+  try {
+    SystemTable::SetSystem<gc::DelayCleanUpSystem>(ESystemRow::GameTimerSystem);
+    FAIL() << "no error";
+  } catch (const std::logic_error& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("[SystemTable]"), std::string::npos) << what;
+    EXPECT_NE(what.find("GameTimerSystem"), std::string::npos) << what;
+    EXPECT_NE(what.find("DelayCleanUpSystem"), std::string::npos) << what;
+    EXPECT_NE(what.find(di::typeName<gc::GameTimerSystem>()), std::string::npos) << what;
+  }
+  // the row still binds the first system
+  di::Container c;
+  SystemTable::BindAll(c);
+  EXPECT_TRUE(c.hasOwnBinding<gc::GameTimerSystem>());
+}
+
 // ---- the game's own group ----
 
 class PauseProbeView : public ecs::views::LinkableView, public ecs::views::IPause {

@@ -17,7 +17,18 @@
 #include "ecs/views/distance_trigger_view.hpp"
 #include "engine/core/log.hpp"
 #include "persistence/dao/idao.hpp"
+#include "persistence/dao/local_storage_dao.hpp"
+#include "persistence/services/common_player_data_service.hpp"
 #include "persistence/services/game_state_service.hpp"
+#include "persistence/services/storage_executors.hpp"
+#include "persistence/support.hpp"
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
 
 namespace ecs_test {
 namespace {
@@ -41,7 +52,9 @@ class RecordingDao final : public orb_utils::dao::IDao<GameState> {
     return Codec::Read(saves.back());
   }
   void Remove() override { saves.clear(); }
+  void KeepAside(std::string_view reason) override { keptAside.emplace_back(reason); }
   std::vector<std::string> saves;
+  std::vector<std::string> keptAside;
 };
 
 TEST(SnapshotFormat, MembersAsStoredAndBack) {
@@ -289,6 +302,7 @@ TEST_F(SaveLevelTest, SnapshotThatDoesNotFitBuildsTheScene) {
     const char* what;
     void (*change)(GameState&);
     bool warns;
+    const char* missing = nullptr;  // named in the warning
   } cases[] = {
       {"another level", [](GameState& s) { s.Scene = "Level_02"; }, false},
       {"an old file without the scene", [](GameState& s) { s.Scene.reset(); }, false},
@@ -297,6 +311,16 @@ TEST_F(SaveLevelTest, SnapshotThatDoesNotFitBuildsTheScene) {
       {"identifier twice", [](GameState& s) { s.SaveState[2].Uid = Uid(1); }, true},
       {"another template", [](GameState& s) { s.SaveState[1].Prefab = "Camera"; }, true},
       {"template lost", [](GameState& s) { s.SaveState[0].Prefab.reset(); }, true},
+      {"only one object",
+       [](GameState& s) {
+         s.SaveState.erase(s.SaveState.begin(), s.SaveState.begin() + 2);
+         s.SaveState.resize(1);
+       },
+       true, "no record of the knight (Uid #1), the camera (Uid #0)"},
+      {"no knight", [](GameState& s) { s.SaveState.erase(s.SaveState.begin() + 1); }, true,
+       "no record of the knight (Uid #1))"},
+      {"no camera", [](GameState& s) { s.SaveState.erase(s.SaveState.begin()); }, true,
+       "no record of the camera (Uid #0))"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -311,6 +335,11 @@ TEST_F(SaveLevelTest, SnapshotThatDoesNotFitBuildsTheScene) {
     EXPECT_FALSE(init->Restored());
     EXPECT_EQ(log.contains(engine::LogLevel::Warning, "[GameInitializeSystem] The snapshot does not fit"),
               c.warns);
+    // a snapshot that doesn't fit is kept aside; one of another level is simply not for this one
+    EXPECT_EQ(d->keptAside.size(), c.warns ? 1u : 0u);
+    if (c.missing) {
+      EXPECT_TRUE(log.contains(engine::LogLevel::Warning, c.missing)) << c.missing;
+    }
     EXPECT_EQ(count<GameStageComponent>(), 1u);
     EXPECT_EQ(count<UIdComponent>(), 6u);
     EXPECT_EQ(count<InputComponent>(), 1u);
@@ -320,5 +349,138 @@ TEST_F(SaveLevelTest, SnapshotThatDoesNotFitBuildsTheScene) {
   }
 }
 
+
+// Hostile save folders. Each case plants something at a save path, then a fresh run loads the level
+// and the player data from real files and saves both. Checked: what was loaded, what was kept aside
+// as ".bad", that nothing outside the data folder changed, and that the saves landed.
+TEST_F(SaveLevelTest, HostileSaveFoldersLoadWhatIsGoodKeepTheRestAsideAndTheNextSaveLands) {
+  using PlayerDataService = runtime::services::common_player_data::impl::CommonPlayerDataService;
+  using PlayerData = runtime::services::common_player_data::data::CommonPlayerData;
+  using SnapshotDao = utils::thread_local_storage::ThreadedLocalStorageDao<GameState>;
+  using ProgressDao = orb_utils::dao::LocalStorageDao<PlayerData>;
+  namespace fs = std::filesystem;
+  const std::string good = PlayAndSave()->saves.back();
+  const std::string partial = R"({"SaveState":[{"Uid":{"_value":2}}],"Scene":"TestLevel"})";
+  const std::string progress = R"({"Level":4,"Money":50})";
+
+  test_support::TempDir root, outside;
+  const fs::path files = root / "files";
+  const fs::path victim = outside / "victim";
+  auto padded = [](std::string text, size_t size) { return text + std::string(size - text.size(), ' '); };
+  // each replaces what stands at the path
+  auto dir = [](const fs::path& p) {
+    fs::remove(p);
+    fs::create_directories(p / "inside");
+  };
+  auto fifo = [](const fs::path& p) {
+    fs::remove(p);
+    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0);
+  };
+  auto link = [&](const fs::path& p) {
+    fs::remove(p);
+    fs::create_symlink(victim, p);
+  };
+  using Plant = std::function<void(const fs::path& root)>;
+  struct Case {
+    const char* what;
+    Plant before;        // at the start of the run
+    Plant afterLoad;     // during the run, before the saves
+    bool restored;       // the level came from a snapshot
+    int money;           // progress loaded
+    std::set<std::string> bad;
+  };
+  const Case cases[] = {
+      {"directory at the snapshot", [&](const fs::path& r) { dir(r / "files/gameState"); }, {}, true, 50,
+       {"files/gameState.bad"}},
+      {"directory at its .old", [&](const fs::path& r) { dir(r / "files/gameState.old"); }, {}, true, 50,
+       {"files/gameState.old.bad"}},
+      {"directory at its .new", [&](const fs::path& r) { dir(r / "files/gameState.new"); }, {}, true, 50,
+       {"files/gameState.new.bad"}},
+      {"directory at the progress", [&](const fs::path& r) { dir(r / "filescommonPlayerData"); }, {}, true, 300,
+       {"filescommonPlayerData.bad"}},
+      {"directory at its .tmp", [&](const fs::path& r) { dir(r / "filescommonPlayerData.tmp"); }, {}, true, 50,
+       {"filescommonPlayerData.tmp.bad"}},
+      {"FIFO at the snapshot", [&](const fs::path& r) { fifo(r / "files/gameState"); }, {}, true, 50,
+       {"files/gameState.bad"}},
+      {"FIFO at the progress", [&](const fs::path& r) { fifo(r / "filescommonPlayerData"); }, {}, true, 300,
+       {"filescommonPlayerData.bad"}},
+      {"snapshot over the cap",
+       [&](const fs::path& r) { test_support::WriteFile(r / "files/gameState", padded(good, SnapshotDao::DEFAULT_MAX_FILE_BYTES + 1)); },
+       {}, true, 50, {"files/gameState.bad"}},
+      {"progress over the cap",
+       [&](const fs::path& r) {
+         test_support::WriteFile(r / "filescommonPlayerData", padded(progress, ProgressDao::DEFAULT_MAX_FILE_BYTES + 1));
+       },
+       {}, true, 300, {"filescommonPlayerData.bad"}},
+      {"link at the snapshot's .new", [&](const fs::path& r) { link(r / "files/gameState.new"); }, {}, true, 50,
+       {"files/gameState.new.bad"}},
+      {"link at the progress's .tmp", [&](const fs::path& r) { link(r / "filescommonPlayerData.tmp"); }, {}, true, 50,
+       {"filescommonPlayerData.tmp.bad"}},
+      {"link at the snapshot's .new during the run", {}, [&](const fs::path& r) { link(r / "files/gameState.new"); },
+       true, 50, {}},
+      {"link at the progress's .tmp during the run", {},
+       [&](const fs::path& r) { link(r / "filescommonPlayerData.tmp"); }, true, 50, {}},
+      {"level out of range",
+       [&](const fs::path& r) { test_support::WriteFile(r / "filescommonPlayerData", R"({"Level":1,"Money":777})"); }, {},
+       true, 300, {"filescommonPlayerData.bad"}},
+      {"partial snapshot", [&](const fs::path& r) { test_support::WriteFile(r / "files/gameState", partial); }, {},
+       false, 50, {"files/gameState.bad"}},
+  };
+  auto badNames = [&] {
+    std::set<std::string> found;
+    for (const auto& entry : fs::recursive_directory_iterator(root.path()))
+      if (entry.path().filename().string().find(".bad") != std::string::npos)
+        found.insert(entry.path().lexically_relative(root.path()).string());
+    return found;
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& entry : fs::directory_iterator(root.path())) fs::remove_all(entry.path());
+    fs::create_directories(files);
+    test_support::WriteFile(files / "gameState", good);
+    test_support::WriteFile(files / "gameState.old", good);
+    test_support::WriteFile(root / "filescommonPlayerData", progress);
+    test_support::WriteFile(victim, "outside");
+    if (c.before) c.before(root.path());
+
+    // a fresh run
+    _engine.reset();
+    EngineFixture::SetUp();
+    engine::LogCapture log;
+    auto executors = std::make_shared<orb_utils::dao::StorageExecutors>();
+    auto snapshots = orb_utils::dao::MakeThreadedDao<GameState>(executors, "gameState", files);
+    PlayerDataService player(std::make_shared<ProgressDao>("commonPlayerData", files));
+    const PlayerData loaded = player.GetData();
+    load(snapshots);
+    EXPECT_EQ(init->Restored(), c.restored);
+    EXPECT_EQ(loaded.Money, c.money);
+    EXPECT_EQ(count<PlayerComponent>(), 1u);
+    EXPECT_EQ(count<CameraComponent>(), 1u);
+    EXPECT_EQ(badNames(), c.bad);
+    if (c.afterLoad) c.afterLoad(root.path());
+
+    // and its saves
+    eng().runFrames(2);
+    requestSave();
+    eng().runFrame();
+    ASSERT_TRUE(snapshots->WaitForIdle(test_support::kPatience));
+    player.Save(PlayerData{app::EScene::Level_05, 1234});
+    GameState saved = Codec::Read(test_support::ReadFile(files / "gameState"));
+    EXPECT_EQ(saved.SaveState.size(), c.restored ? 5u : 6u);  // a restored level had lost a trigger
+    EXPECT_EQ(saved.Scene, "TestLevel");
+    EXPECT_EQ(ProgressDao("commonPlayerData", files).Load(), (PlayerData{app::EScene::Level_05, 1234}));
+    for (const char* temporary : {"files/gameState.new", "filescommonPlayerData.tmp"})
+      EXPECT_EQ(fs::symlink_status(root / temporary).type(), fs::file_type::not_found) << temporary;
+    EXPECT_EQ(badNames(), c.bad);  // nothing set aside was lost or overwritten by the saves
+    if (c.what == std::string("level out of range")) {
+      EXPECT_EQ(test_support::ReadFile(root / "filescommonPlayerData.bad"), R"({"Level":1,"Money":777})");
+    }
+    EXPECT_EQ(log.count(engine::LogLevel::Error) + log.count(engine::LogLevel::Warning) > 0, !c.bad.empty());
+
+    // nothing outside the data folder changed
+    EXPECT_EQ(test_support::ReadFile(victim), "outside");
+    EXPECT_EQ(std::distance(fs::directory_iterator(outside.path()), fs::directory_iterator()), 1);
+  }
+}
 }  // namespace
 }  // namespace ecs_test

@@ -236,3 +236,67 @@ TEST(Filter, ValuesStayPutWhileOtherFiltersWalkTheSamePool) {
     EXPECT_EQ(third, &all.get<Position>(3));  // no slot moved during the walk
     EXPECT_EQ(third->x, 3);
 }
+
+// A walk that adds and removes components of its own types: nothing it was handed may move until
+// the walk ends, however far the pools grow; values given to the added ones survive the walk's end.
+TEST(Filter, ReferencesFromAWalkSurviveAddsAndRemovesOfItsOwnTypes) {
+    World w;
+    auto f = w.filter<Inc<Position, Name>>();
+    for (int i = 0; i < 3; ++i) {
+        Entity e = w.create();
+        e.get<Position>().x = float(i);
+        e.get<Name>().value = "walked " + std::to_string(i);
+    }
+    struct Held {
+        Position* position;
+        Name* name;
+        float x;
+        std::string value;
+    };
+    std::vector<Held> held;
+    std::vector<Entity> added;
+    auto checkHeld = [&] {
+        for (const Held& h : held) {
+            ASSERT_EQ(h.position->x, h.x);
+            ASSERT_EQ(h.name->value, h.value);
+        }
+    };
+    PoolBase& names = w.poolOf<Name>();
+    f.each([&](Entity e, Position& p, Name& n) {
+        held.push_back({&p, &n, p.x, n.value});
+        for (int k = 0; k < 40; ++k) {
+            Entity fresh = w.create();
+            fresh.get<Position>().x = 100.f + float(added.size());
+            checkHeld();
+            // the type-erased add (snapshots, copies) goes the same way
+            *static_cast<Name*>(w.getOrAdd(fresh, names)) = Name{"added " + std::to_string(added.size())};
+            checkHeld();
+            added.push_back(fresh);
+        }
+        {
+            // A filter walked inside this walk reaches the values that wait in the side list too.
+            auto positions = w.filter<Inc<Position>>();
+            auto inner = positions.lock();
+            for (size_t i = 0; i < positions.count(); ++i)
+                ASSERT_EQ(&positions.get<Position>(i), &positions.entity(i).get<Position>()) << i;
+        }
+        // removing and re-adding a walked one keeps its slot; removing a fresh one moves nothing
+        added[added.size() / 2].del<Position>();
+        e.del<Name>();
+        checkHeld();
+        Name& again = e.get<Name>();
+        ASSERT_EQ(&again, &n);
+        again.value = "back";
+        held.back().value = "back";
+        checkHeld();
+        w.each<Position>([&](Entity, Position& q) { q.x += 0.f; });
+        checkHeld();
+    });
+    EXPECT_EQ(f.count(), added.size());  // three walked ones, and three added ones lost their Position
+    for (size_t i = 0; i < added.size(); ++i) {
+        EXPECT_EQ(added[i].get<Name>().value, "added " + std::to_string(i));
+        if (added[i].has<Position>()) {
+            EXPECT_EQ(added[i].get<Position>().x, 100.f + float(i));
+        }
+    }
+}

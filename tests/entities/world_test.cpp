@@ -191,3 +191,41 @@ TEST(World, RegistryReachesPoolsByNameAndCopiesAcrossWorlds) {
     EXPECT_EQ(f.count(), 1u);
     EXPECT_THROW(a.poolNamed("NoSuchComponent"), std::invalid_argument);
 }
+
+namespace entities {
+// Puts an id at the end of its generations without living 2^31 lives.
+struct WorldTestAccess {
+    static void setGeneration(World& w, EntityId id, uint32_t generation) { w._generations[id] = generation; }
+};
+}  // namespace entities
+
+TEST(Entity, IdWhoseGenerationWouldWrapIsRetired) {
+    for (bool duringWalk : {false, true}) {
+        SCOPED_TRACE(duringWalk ? "destroyed during a walk" : "destroyed outside walks");
+        World w;
+        Entity first = w.create();  // generation 1: what a wrapped id would match again
+        first.get<Position>().x = 1;
+        first.destroy();
+        WorldTestAccess::setGeneration(w, first.id, 0xfffffffeu);
+        Entity last = w.create();
+        ASSERT_EQ(last.id, first.id);
+        ASSERT_EQ(last.generation, 0xffffffffu);
+        last.get<Position>();
+        if (duringWalk) {
+            w.each<Position>([&](Entity e, Position&) { e.destroy(); });
+        } else {
+            last.destroy();
+        }
+        EXPECT_FALSE(last.isAlive());
+        for (int i = 0; i < 4; ++i) {
+            Entity e = w.create();
+            EXPECT_NE(e.id, first.id);
+            e.get<Position>().x = 5;
+        }
+        EXPECT_FALSE(first.isAlive());
+        EXPECT_FALSE(first.has<Position>());
+        EXPECT_THROW(first.get<Position>(), std::logic_error);
+        EXPECT_EQ(w.entities().size(), 4u);
+        EXPECT_EQ(w.entityCount(), 4u);
+    }
+}

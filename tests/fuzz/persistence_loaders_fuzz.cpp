@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -59,14 +61,31 @@ void write(const std::filesystem::path& path, const std::string& bytes) {
   out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
+// A loader that changes data on the way: what it read, written in the style the record is stored
+// in and read again, must write the same. (The settings style leaves out values equal to their
+// type's default, which a record with another default of its own reads back as that one: it is only
+// used for records without such members.)
 template <class T>
-void readRecord(const std::string& text) {
-  try {
-    auto record = orb_utils::json::RecordCodec<T>::Read(text);
-    // What was read writes again and reads back the same.
-    auto again = orb_utils::json::RecordCodec<T>::Write(record, orb_utils::json::JsonStyle::Settings);
-    (void)orb_utils::json::RecordCodec<T>::Read(again);
-  } catch (const std::exception&) {
+void readRecord(const std::string& text, orb_utils::json::JsonStyle style) {
+  using Codec = orb_utils::json::RecordCodec<T>;
+  {
+    std::string written;
+    try {
+      written = Codec::Write(Codec::Read(text), style);
+    } catch (const std::exception&) {
+      return;  // refusing the input is fine
+    }
+    std::string again;
+    try {
+      again = Codec::Write(Codec::Read(written), style);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "[PersistenceFuzz] Own output refused: %s\n%s\n", e.what(), written.c_str());
+      std::abort();
+    }
+    if (again != written) {
+      std::fprintf(stderr, "[PersistenceFuzz] Round trip changed the record:\n%s\n%s\n", written.c_str(), again.c_str());
+      std::abort();
+    }
   }
 }
 
@@ -76,10 +95,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
   auto& f = fixture();
   std::string bytes(reinterpret_cast<const char*>(data), size);
 
-  readRecord<CommonPlayerData>(bytes);
-  readRecord<PlayerSettings>(bytes);
-  readRecord<sample::GameState>(bytes);
-  readRecord<Snapshot>(bytes);
+  readRecord<CommonPlayerData>(bytes, orb_utils::json::JsonStyle::Flat);
+  readRecord<PlayerSettings>(bytes, orb_utils::json::JsonStyle::Flat);
+  readRecord<sample::GameState>(bytes, orb_utils::json::JsonStyle::Settings);
+  readRecord<Snapshot>(bytes, orb_utils::json::JsonStyle::Settings);
 
   auto files = f.dir / "files";
   write(files / "gameState", bytes);

@@ -2,7 +2,9 @@
 
 #include <memory>
 
+#include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/time.hpp"
 #include "engine/prefs/key_value_store.hpp"
 #include "persistence/preferences/app_version_service.hpp"
 #include "persistence/preferences/first_start_service.hpp"
@@ -10,6 +12,7 @@
 #include "persistence/preferences/interval_time_manager.hpp"
 #include "persistence/preferences/persistent_preference_store.hpp"
 #include "persistence/preferences/preference_keys.hpp"
+#include "reactive/disposable.hpp"
 #include "support.hpp"
 
 using namespace orb_utils::preferences;
@@ -243,7 +246,23 @@ TEST(AppVersionService, RecordsTheVersionTextAndParsesIt) {
   EXPECT_THROW(broken.GetVersion(), std::invalid_argument);
 }
 
-TEST(IntervalTimeManager, CountsDownOncePerSecondNeverBelowZero) {
+// The countdown runs on the reactive one-second interval of a headless engine at 1/4 s steps, so
+// every tick is four frames.
+class IntervalTimeManagerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::EngineConfig cfg;
+    cfg.fixedStep = true;
+    cfg.step = 0.25;
+    cfg.seed = 1;
+    engine_ = std::make_unique<engine::Engine>(cfg);
+  }
+  void TearDown() override { engine_.reset(); }
+  void ticks(double n) { engine_->runFrames(static_cast<int>(n * 4)); }
+  std::unique_ptr<engine::Engine> engine_;
+};
+
+TEST_F(IntervalTimeManagerTest, CountsDownOncePerSecondNeverBelowZero) {
   struct Case {
     milliseconds interval;
     std::vector<milliseconds> remain;
@@ -259,34 +278,51 @@ TEST(IntervalTimeManager, CountsDownOncePerSecondNeverBelowZero) {
     SCOPED_TRACE(c.interval.count());
     IntervalTimeManager timer;
     std::vector<milliseconds> remain;
-    int tick = 0, elapsedAt = -1;
-    timer.OnRemainTimeUpdated([&](milliseconds left) { remain.push_back(left); });
-    timer.OnElapsed([&] { elapsedAt = tick; });
+    int tick = 0, elapsedAt = -1, elapsedCount = 0;
+    rx::CompositeDisposable subscriptions;
+    timer.RemainTimeUpdated().subscribe([&](milliseconds left) { remain.push_back(left); }).addTo(subscriptions);
+    timer.Elapsed()
+        .subscribe([&] {
+          elapsedAt = tick;
+          ++elapsedCount;
+        })
+        .addTo(subscriptions);
     timer.StartTimer(c.interval);
-    for (tick = 1; tick <= 8; ++tick) {
-      for (int frame = 0; frame < 4; ++frame) timer.Update(duration<double>(0.25));
-    }
+    for (tick = 1; tick <= 8; ++tick) ticks(1);
     EXPECT_EQ(remain, c.remain);
     EXPECT_EQ(elapsedAt, c.elapsedAtTick);
+    EXPECT_EQ(elapsedCount, 1);
     EXPECT_FALSE(timer.Running());
   }
 }
 
-TEST(IntervalTimeManager, NewTimerReplacesTheRunningOne) {
+TEST_F(IntervalTimeManagerTest, NewTimerReplacesTheRunningOneAndTicksIgnoreTheTimeScale) {
   IntervalTimeManager timer;
   std::vector<milliseconds> remain;
   int elapsed = 0;
-  timer.OnRemainTimeUpdated([&](milliseconds left) { remain.push_back(left); });
-  timer.OnElapsed([&] { ++elapsed; });
+  rx::CompositeDisposable subscriptions;
+  timer.RemainTimeUpdated().subscribe([&](milliseconds left) { remain.push_back(left); }).addTo(subscriptions);
+  timer.Elapsed().subscribe([&] { ++elapsed; }).addTo(subscriptions);
+  engine::Time::setTimeScale(0.f);  // a paused game still counts down
   timer.StartTimer(5s);
-  timer.Update(1.5s);
+  ticks(1.5);
   timer.StartTimer(1s);
-  timer.Update(0.6s);  // the half second of the old countdown does not carry over
+  ticks(0.75);  // the half second of the old countdown does not carry over
   EXPECT_EQ(remain, (std::vector<milliseconds>{5s, 4s, 1s}));
-  timer.Update(0.5s);
-  timer.Update(1s);
+  ticks(0.25);
+  ticks(1);
   EXPECT_EQ(remain, (std::vector<milliseconds>{5s, 4s, 1s, 0s}));
   EXPECT_EQ(elapsed, 1);
+  // a handler that starts the next countdown from inside the stream
+  auto again = timer.Elapsed().subscribe([&] {
+    if (elapsed < 3) timer.StartTimer(0s);
+  });
+  timer.StartTimer(0s);
+  ticks(4);
+  again.dispose();
+  EXPECT_EQ(elapsed, 3);
+  EXPECT_FALSE(timer.Running());
+  engine::Time::setTimeScale(1.f);
 }
 
 TEST(PersistentPreferenceStore, UnsavedValuesAreWrittenAtNormalShutdown) {

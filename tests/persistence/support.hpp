@@ -81,6 +81,7 @@ class GatedExecutor final : public utils::separate_thread_executor::ISeparateThr
   }
   void Poll() override { inner_.Poll(); }
   size_t Pending() const override { return inner_.Pending(); }
+  bool WaitForAny(std::chrono::microseconds limit) override { return inner_.WaitForAny(limit); }
   size_t Started() const { return gates_.size(); }
   void Open(size_t index) { gates_.at(index)->open(); }
   void OpenAll() {

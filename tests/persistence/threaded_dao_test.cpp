@@ -188,11 +188,6 @@ TEST_F(ThreadedDaoTest, FailedStepsAreLoggedAndLaterSavesStillWrite) {
        "[ThreadedLocalStorageDao] Can't serialise", true},
       {".new write", [&] { std::filesystem::create_directory(fresh); }, [&] { std::filesystem::remove(fresh); },
        [] { return sample::MakeSnapshot(2, 2); }, "[ThreadedLocalStorageDao] Can't write", true},
-      {"rotation", [&] {
-         std::filesystem::create_directories(old / "x");
-       },
-       [&] { std::filesystem::remove_all(old); }, [] { return sample::MakeSnapshot(2, 2); },
-       "[ThreadedLocalStorageDao] Can't write", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -210,6 +205,29 @@ TEST_F(ThreadedDaoTest, FailedStepsAreLoggedAndLaterSavesStillWrite) {
     SaveAndWait(*dao, after);
     EXPECT_EQ(dao->Load(), after);
     EXPECT_EQ(dao->Core().FreePoolCount(), dao->Core().PoolCount());
+  }
+}
+
+// Something other than a file appearing at the main or ".old" path during a run is moved aside by
+// the rotation itself: the save lands and no good copy is rotated away for it.
+TEST_F(ThreadedDaoTest, NonFilesAtTheRotationPathsGoAsideAndTheSaveLands) {
+  auto first = sample::MakeSnapshot(2, 1), second = sample::MakeSnapshot(2, 2);
+  for (const auto* at : {&old, &main}) {
+    SCOPED_TRACE(at->filename().string());
+    for (auto* p : {&main, &fresh, &old}) std::filesystem::remove_all(*p);
+    for (const char* suffix : {".bad", ".bad2"}) std::filesystem::remove_all(at->string() + suffix);
+    auto dao = MakeDao();
+    SaveAndWait(*dao, first);
+    SaveAndWait(*dao, first);  // a good ".old" too
+    std::filesystem::remove(*at);
+    std::filesystem::create_directories(*at / "inside");
+    log.clear();
+    SaveAndWait(*dao, second);
+    EXPECT_EQ(log.count(engine::LogLevel::Error), 0u);
+    EXPECT_EQ(ReadFile(main), Encoded(second));
+    EXPECT_EQ(ReadFile(old), Encoded(first));
+    EXPECT_TRUE(std::filesystem::is_directory(at->string() + ".bad/inside"));
+    EXPECT_FALSE(std::filesystem::exists(fresh));
   }
 }
 

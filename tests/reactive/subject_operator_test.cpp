@@ -81,16 +81,18 @@ class Subjects : public RxTest {};
 TEST_F(Subjects, DeliveryOrderAndChangesDuringDelivery) {
   Subject<int> s;
   std::vector<std::string> log;
+  // Appending, not "a" + std::to_string(v): GCC 12 at -O2 warns (-Wrestrict) about that form here.
+  auto heard = [&](const char* who, int v) { log.push_back(std::string(who).append(std::to_string(v))); };
   rx::Disposable second;
   rx::Disposable late;
   s.subscribe([&](int v) {
-    log.push_back("a" + std::to_string(v));
+    heard("a", v);
     if (v == 1) {
       second.dispose();  // removed during the delivery: hears nothing more
-      late = s.subscribe([&](int w) { log.push_back("late" + std::to_string(w)); });
+      late = s.subscribe([&](int w) { heard("late", w); });
     }
   });
-  second = s.subscribe([&](int v) { log.push_back("b" + std::to_string(v)); });
+  second = s.subscribe([&](int v) { heard("b", v); });
   s.onNext(1);
   s.onNext(2);
   EXPECT_EQ(log, (std::vector<std::string>{"a1", "a2", "late2"}));

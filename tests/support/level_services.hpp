@@ -18,6 +18,7 @@
 #include "engine/render/scene/mesh_renderer.hpp"
 #include "game/combat/register_combat_types.hpp"
 #include "game/level/register_level_types.hpp"
+#include "persistence/services/persistence_installer.hpp"
 
 namespace testing_support {
 
@@ -35,6 +36,7 @@ inline void registerLevelSceneTypes() {
   game::combat::registerCombatTypes();
   game::level::registerLevelTypes();
   game::scene_loading::registerSceneFlowTypes();
+  orb_utils::dao::registerPersistenceTypes();  // the project context lists the preference store installer
 }
 
 inline void bindLevelServices(di::Container& c) {

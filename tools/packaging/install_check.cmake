@@ -23,6 +23,12 @@ foreach(f bin/bulwark share/bulwark/assets/scenes/Sandbox.json share/application
     message(FATAL_ERROR "not installed: ${f}")
   endif()
 endforeach()
+# Test fixtures are not shipped.
+foreach(f scenes/DiTest.json scenes/NavTest.json scenes/NavTestEmpty.json scenes/NavTestExtra.json ui/test)
+  if(EXISTS "${prefix}/share/bulwark/assets/${f}")
+    message(FATAL_ERROR "test fixture installed: ${f}")
+  endif()
+endforeach()
 set(game "${prefix}/bin/bulwark")
 
 # Offscreen window: five frames and a PNG, assets found from the executable's location.

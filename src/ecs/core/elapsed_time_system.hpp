@@ -1,6 +1,6 @@
 #pragma once
 // Systems over a timer T: each run adds the frame time to the entity's elapsed time, then lets the
-// subclass compare it with its own limit.
+// subclass compare it with its own limit. Entities destroyed earlier in the walk are skipped.
 #include "ecs/core/ecs_update_system.hpp"
 #include "ecs/core/event_components.hpp"
 #include "engine/core/time.hpp"
@@ -24,8 +24,10 @@ class ElapsedTimeSystem : public IEcsUpdateSystem {
     auto lock = filter.lock();
     const float dt = engine::Time::deltaTime();
     for (size_t i = 0; i < count; ++i) {
+      const entities::Entity entity = filter.entity(i);
+      if (!entity.isAlive()) continue;  // destroyed earlier in this walk
       filter.template get<ElapsedTimeComponent<T>>(i).Value += dt;
-      Execute(filter.entity(i));
+      Execute(entity);
     }
   }
 

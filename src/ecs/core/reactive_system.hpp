@@ -1,6 +1,7 @@
 #pragma once
 // Systems that react to an event component: each entity carrying it is handled once per run,
-// and the event is deleted afterwards unless the subclass keeps it.
+// and the event is deleted afterwards unless the subclass keeps it. An entity destroyed earlier in
+// the same walk is skipped.
 #include "ecs/core/ecs_update_system.hpp"
 #include "entities/world.hpp"
 
@@ -27,6 +28,7 @@ class ReactiveSystem<T, void> : public IEcsUpdateSystem {
     auto lock = filter.lock();
     for (size_t i = 0; i < count; ++i) {
       const entities::Entity entity = filter.entity(i);
+      if (!entity.isAlive()) continue;
       if (EntityFilter(entity)) Execute(entity);
       if (DeleteEvent()) entity.template del<T>();
     }
@@ -82,6 +84,7 @@ class ReactiveSystem : public IEcsUpdateSystem {
     auto lock = filter.lock();
     for (size_t i = 0; i < count; ++i) {
       const entities::Entity entity = filter.entity(i);
+      if (!entity.isAlive()) continue;
       if (EntityFilter(entity)) Execute(entity, added);
       if (DeleteEvent()) entity.template del<T>();
     }

@@ -1,5 +1,7 @@
 #include "ecs/core/system_table.hpp"
 
+#include <stdexcept>
+
 namespace ecs::core {
 
 namespace {
@@ -18,19 +20,28 @@ size_t indexOf(ESystemRow row) { return static_cast<size_t>(static_cast<int>(row
 
 }  // namespace
 
-std::array<SystemTable::Binder, SYSTEM_ROW_COUNT>& SystemTable::rows() {
-  static std::array<Binder, SYSTEM_ROW_COUNT> table;
+std::array<SystemTable::Row, SYSTEM_ROW_COUNT>& SystemTable::rows() {
+  static std::array<Row, SYSTEM_ROW_COUNT> table;
   return table;
 }
 
-void SystemTable::Set(ESystemRow row, Binder binder) { rows().at(indexOf(row)) = std::move(binder); }
-
-void SystemTable::BindAll(di::Container& container) {
-  for (auto& binder : rows())
-    if (binder) binder(container);
+void SystemTable::Set(ESystemRow row, const std::string& system, Binder binder) {
+  Row& entry = rows().at(indexOf(row));
+  if (entry.binder) {
+    if (entry.system == system) return;
+    throw std::logic_error("[SystemTable] Row " + std::string(NameOf(row)) + " is already set to " + entry.system +
+                           "; can't set it to " + system);
+  }
+  if (!binder) throw std::invalid_argument("[SystemTable] Row " + std::string(NameOf(row)) + " needs a binder");
+  entry = Row{system, std::move(binder)};
 }
 
-bool SystemTable::IsSet(ESystemRow row) { return static_cast<bool>(rows().at(indexOf(row))); }
+void SystemTable::BindAll(di::Container& container) {
+  for (auto& entry : rows())
+    if (entry.binder) entry.binder(container);
+}
+
+bool SystemTable::IsSet(ESystemRow row) { return static_cast<bool>(rows().at(indexOf(row)).binder); }
 
 std::string_view SystemTable::NameOf(ESystemRow row) { return NAMES[indexOf(row)]; }
 

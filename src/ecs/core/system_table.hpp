@@ -3,6 +3,7 @@
 // its rows when its types are registered; the installer binds the filled rows in order.
 #include <array>
 #include <functional>
+#include <string>
 #include <string_view>
 
 namespace di {
@@ -45,7 +46,9 @@ class SystemTable {
  public:
   using Binder = std::function<void(di::Container&)>;
 
-  static void Set(ESystemRow row, Binder binder);
+  // Fills a row with the binder of the named system. Setting it again to the same system does
+  // nothing (register functions may run more than once); another system throws std::logic_error.
+  static void Set(ESystemRow row, const std::string& system, Binder binder);
   // Binds every filled row, in row order.
   static void BindAll(di::Container& container);
   static bool IsSet(ESystemRow row);
@@ -56,14 +59,19 @@ class SystemTable {
   static void SetSystem(ESystemRow row);
 
  private:
-  static std::array<Binder, SYSTEM_ROW_COUNT>& rows();
+  struct Row {
+    std::string system;
+    Binder binder;
+  };
+  static std::array<Row, SYSTEM_ROW_COUNT>& rows();
 };
 
 }  // namespace ecs::core
 
 #include "di/container.hpp"
+#include "di/type_name.hpp"
 
 template <class T>
 void ecs::core::SystemTable::SetSystem(ESystemRow row) {
-  Set(row, [](di::Container& c) { c.bindInterfacesAndSelfTo<T>().asSingle(); });
+  Set(row, di::typeName<T>(), [](di::Container& c) { c.bindInterfacesAndSelfTo<T>().asSingle(); });
 }

@@ -21,7 +21,11 @@ void GameInitializeSystem::init() {
   _restored = false;
   _world->create().get<GameStageComponent>().Value = EGameStage::Start;
   utils::GameExtensions::CreateEcsEntities(*_world);
-  if (HasSnapshotOfThisLevel()) _restored = Restore(_gameState->GetData());
+  if (!HasSnapshotOfThisLevel()) return;
+  std::string misfit;
+  _restored = Restore(_gameState->GetData(), misfit);
+  // After the walk over the records: refusing drops the record they live in.
+  if (!_restored) _gameState->Refuse("does not fit the scene (" + misfit + ")");
 }
 
 bool GameInitializeSystem::HasSnapshotOfThisLevel() {
@@ -37,7 +41,7 @@ bool GameInitializeSystem::HasSnapshotOfThisLevel() {
   return true;
 }
 
-bool GameInitializeSystem::Restore(const GameState& state) {
+bool GameInitializeSystem::Restore(const GameState& state, std::string& misfit) {
   // The scene's own entities carry what the snapshot does not: the input and level-state entities,
   // the kinds of the fighters and triggers, and the links to the scene's views. Identifiers are
   // handed out in the same order for the same scene, so each record finds its entity by identifier.
@@ -51,6 +55,7 @@ bool GameInitializeSystem::Restore(const GameState& state) {
   auto mismatch = [&](const std::string& why) {
     engine::log::warning(std::string(kTag) + "The snapshot does not fit the scene (" + why +
                          "); building the level from the scene");
+    misfit = why;
     return false;
   };
   for (const auto& record : state.SaveState) {
@@ -65,6 +70,18 @@ bool GameInitializeSystem::Restore(const GameState& state) {
       return mismatch(id + " has another template");
     targets.push_back(e);
   }
+  // The level can't go on without its knight and camera: a snapshot that would remove them is partial.
+  std::string missing;
+  const struct {
+    const char* what;
+    bool (*is)(const entities::Entity&);
+  } needed[] = {{"the knight", [](const entities::Entity& e) { return e.has<PlayerComponent>(); }},
+                {"the camera", [](const entities::Entity& e) { return e.has<CameraComponent>(); }}};
+  for (const auto& n : needed)
+    for (auto& [uid, e] : byUid)
+      if (n.is(e) && !seen.count(uid))
+        missing += std::string(missing.empty() ? "" : ", ") + n.what + " (" + uid.ToString() + ")";
+  if (!missing.empty()) return mismatch("no record of " + missing);
 
   for (size_t i = 0; i < targets.size(); ++i) {
     const auto& record = state.SaveState[i];

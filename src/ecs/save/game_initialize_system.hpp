@@ -35,9 +35,9 @@ class GameInitializeSystem : public entities::IInitSystem {
  private:
   // A snapshot taken in this level's scene is waiting.
   bool HasSnapshotOfThisLevel();
-  // Lays the snapshot over the scene's entities; false (with them left as built) when it does
-  // not fit the scene.
-  bool Restore(const GameState& state);
+  // Lays the snapshot over the scene's entities; false (with them left as built and the reason in
+  // `misfit`) when it does not fit the scene.
+  bool Restore(const GameState& state, std::string& misfit);
 
   std::shared_ptr<GameStateServiceType> _gameState;
   std::shared_ptr<utils::ScreenVariables> _screenVariables;

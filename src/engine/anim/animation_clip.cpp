@@ -63,6 +63,13 @@ void ClipTrack::sample(float t, Vec3& pos, Quat& rot, Vec3& scale, const Vec3& b
   }
 }
 
+std::vector<float> AnimationClip::eventTimes(std::string_view function) const {
+  std::vector<float> out;
+  for (const ClipEvent& e : events)
+    if (e.function == function) out.push_back(e.time);
+  return out;
+}
+
 float AnimationClip::localTime(double stateTime) const {
   if (length <= 0.f) return 0.f;
   if (!loop) return static_cast<float>(std::min<double>(stateTime, length));

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/anim/animation_curve.hpp"
@@ -53,6 +54,8 @@ class AnimationClip : public Asset {
 
   // Clip-local time of a state that has played for `stateTime` seconds.
   float localTime(double stateTime) const;
+  // Times of the events that call `function`, in clip order (empty when none does).
+  std::vector<float> eventTimes(std::string_view function) const;
   void sortEvents();
 };
 

@@ -20,6 +20,7 @@ struct AnimSystem {
   int shutdownSub = 0;
   std::vector<Animator*> animators;  // null slots are removals made while stepping
   bool stepping = false;
+  ClipEventObserver anyEventFired;
   void remove(Animator* a) {
     auto it = std::find(animators.begin(), animators.end(), a);
     if (it == animators.end()) return;
@@ -346,12 +347,16 @@ void Animator::update(float dtf) {
 // ---- events ----
 
 bool Animator::fireEvents(Playing& p, double from, double to, bool inclusiveFrom) {
-  const auto& clip = controller_->states[p.state].clip;
+  if (!playable(false) || p.state < 0) return true;
+  const AnimationClip* clip = controller_->states[p.state].clip.get();
   if (!clip || clip->events.empty() || to < from) return true;
   const uint64_t serial = serial_;
+  // A handler may swap the controller: the clip is held from the first event until this walk ends.
+  std::shared_ptr<AnimationClip> pinned;
   auto due = [&](double at) { return (at > from || (inclusiveFrom && at >= from)) && at <= to; };
-  auto fire = [&](const ClipEvent& e) {
-    send(e, *clip);
+  auto fire = [&](const ClipEvent& e, double at) {
+    if (!pinned) pinned = controller_->states[p.state].clip;
+    send(e, *clip, p, at);
     return serial_ == serial && isActiveAndEnabled();
   };
   const double len = clip->length;
@@ -361,7 +366,7 @@ bool Animator::fireEvents(Playing& p, double from, double to, bool inclusiveFrom
       const double base = p.loopBase;
       if (to - base < first || from - base > last) return true;
       for (const ClipEvent& e : clip->events)
-        if (due(base + e.time) && !fire(e)) return false;
+        if (due(base + e.time) && !fire(e, base + e.time)) return false;
       return true;
     }
     long k0 = static_cast<long>(std::floor(from / len));
@@ -369,30 +374,73 @@ bool Animator::fireEvents(Playing& p, double from, double to, bool inclusiveFrom
     k0 = std::max(k0, k1 - kMaxLoopsPerFrame);
     for (long k = k0; k <= k1; ++k)
       for (const ClipEvent& e : clip->events)
-        if (due(double(k) * len + e.time) && !fire(e)) return false;
+        if (due(double(k) * len + e.time) && !fire(e, double(k) * len + e.time)) return false;
   } else {
     if (to < first || from > last) return true;
     for (const ClipEvent& e : clip->events)
-      if (due(e.time) && !fire(e)) return false;
+      if (due(e.time) && !fire(e, e.time)) return false;
   }
   return true;
 }
 
-void Animator::send(const ClipEvent& e, const AnimationClip& clip) {
+void Animator::send(const ClipEvent& e, const AnimationClip& clip, const Playing& p, double at) {
   const std::string clipName = clip.name.empty() ? clip.assetPath() : clip.name;
+  // Read before the handlers run: they may change the state or the speed.
+  const int state = p.state;
+  const float speedNow = static_cast<float>(stateSpeed(p));
   int handled = 0;
   try {
     handled = ComponentRegistry::instance().sendMessage(object(), e.function, e.argument);
   } catch (const std::exception& ex) {
     log::error("[Animator] Event '" + e.function + "' of clip '" + clipName + "' on '" + object().name() +
                "' failed: " + ex.what());
-    return;
+    handled = -1;
   }
   if (handled == 0 && !e.reportedMissing) {
     e.reportedMissing = true;
     log::warning("[Animator] No behaviour on '" + object().name() + "' has the operation '" + e.function +
                  "' that an event of clip '" + clipName + "' calls");
   }
+  if (eventFired.size() == 0 && (!existing() || existing()->anyEventFired.size() == 0)) return;
+  const FiredClipEvent fired{*this, object(), clip, clipName, e.function, e.time, at, state, speedNow};
+  eventFired.invoke(fired);
+  if (AnimSystem* sys = existing()) sys->anyEventFired.invoke(fired);
+}
+
+ClipEventObserver& Animator::anyEventFired() { return system().anyEventFired; }
+
+// ---- queries for watchers ----
+
+const AnimationClip* Animator::currentClip() const {
+  return playable(false) ? controller_->states[cur_.state].clip.get() : nullptr;
+}
+
+float Animator::currentClipTime() const {
+  const AnimationClip* c = currentClip();
+  return c ? c->localTime(cur_.time) : 0.f;
+}
+
+float Animator::playbackSpeed() const { return playable(false) ? static_cast<float>(stateSpeed(cur_)) : 0.f; }
+
+std::optional<double> Animator::secondsUntilEvent(std::string_view event) const {
+  const AnimationClip* c = currentClip();
+  const double sp = playbackSpeed();
+  if (!c || sp <= 0) return std::nullopt;
+  const double now = cur_.time, len = c->length;
+  std::optional<double> best;
+  for (const ClipEvent& e : c->events) {
+    if (e.function != event) continue;
+    double at = e.time;
+    if (c->loop && len > 0) {
+      at += std::ceil((now - e.time) / len) * len;  // the first loop's firing at or after now
+      if (at < now || (at == now && !cur_.fresh)) at += len;
+    } else if (at < now || (at == now && !cur_.fresh)) {
+      continue;  // already fired
+    }
+    if (!best || at < *best) best = at;
+  }
+  if (!best) return std::nullopt;
+  return (*best - now) / sp;
 }
 
 // ---- pose ----
@@ -409,7 +457,15 @@ float Animator::clipTime(Playing& p, const AnimationClip& clip) {
   return static_cast<float>(local);
 }
 
+bool Animator::playable(bool blending) const {
+  if (!controller_) return false;
+  const int n = static_cast<int>(controller_->states.size());
+  if (cur_.state < 0 || cur_.state >= n) return false;
+  return !blending || (next_.state >= 0 && next_.state < n);
+}
+
 void Animator::apply(bool blending) {
+  if (!playable(blending)) return;  // an event swapped or cleared the controller
   const AnimationClip* a = controller_->states[cur_.state].clip.get();
   if (!blending) {
     if (!a) return;

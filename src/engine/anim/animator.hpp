@@ -3,17 +3,35 @@
 // clip curves on child transforms and clip events sent to the object's behaviours.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/anim/animator_controller.hpp"
+#include "engine/core/event.hpp"
 #include "engine/core/object.hpp"
 
 namespace engine::anim {
 
 // Frame order inside the animate phase.
 constexpr int kAnimatorUpdateOrder = 100;
+
+class Animator;
+
+// One clip event as it fires; the references hold for the duration of the call only.
+struct FiredClipEvent {
+  Animator& animator;
+  Object& object;              // the animated object
+  const AnimationClip& clip;
+  const std::string& clipName; // the clip's name, else its asset path
+  const std::string& name;     // the event's operation name
+  float clipTime;              // the event's time within the clip, seconds
+  double stateTime;            // the state's playing time it was due at (grows across loops)
+  int state;                   // the state whose clip fired it
+  float speed;                 // that state's playback speed when it fired
+};
+using ClipEventObserver = Event<const FiredClipEvent&>;
 
 class Animator : public Component {
  public:
@@ -54,6 +72,19 @@ class Animator : public Component {
   std::string nextStateName() const;
   // Time of the current state in clip lengths (grows past 1 for clips that do not loop).
   float normalizedTime() const;
+  // The current state's clip (null before the first update or for a state without one).
+  const AnimationClip* currentClip() const;
+  // Seconds into the current clip, wrapped for looping clips and held at the end otherwise.
+  float currentClipTime() const;
+  // The current state's playback speed: state speed x its speed parameter x `speed` (0 without a state).
+  float playbackSpeed() const;
+  // Seconds until the current clip next fires `event` at today's playback speed; none when it will not.
+  std::optional<double> secondsUntilEvent(std::string_view event) const;
+
+  // Every clip event this animator fires, in firing order, after the operation table has had it.
+  ClipEventObserver eventFired;
+  // The same for every animator of the current engine (ends with the engine).
+  static ClipEventObserver& anyEventFired();
 
   // Advances by `dt` seconds (the animator system calls it at the animate phase).
   using Component::update;
@@ -92,7 +123,9 @@ class Animator : public Component {
   // Fires the events of p's clip in (from, to] (or [from, to] while fresh); false when a fired event
   // changed the state or disabled the animator, so the rest must not fire.
   bool fireEvents(Playing& p, double from, double to, bool inclusiveFrom);
-  void send(const ClipEvent& e, const AnimationClip& clip);
+  void send(const ClipEvent& e, const AnimationClip& clip, const Playing& p, double at);
+  // The controller and the states still stand after whatever an event did.
+  bool playable(bool blending) const;
   void apply(bool blend);
   float clipTime(Playing& p, const AnimationClip& clip);
   int findExitTransition(double t0, double t1, bool fresh, double& crossing) const;

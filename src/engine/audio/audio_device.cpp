@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "engine/audio/audio_clip.hpp"
@@ -31,7 +32,7 @@ DeviceState& state() {
   return s;
 }
 
-int toMixVolume(float v) { return static_cast<int>(std::clamp(v, 0.f, 1.f) * MIX_MAX_VOLUME + 0.5f); }
+int toMixVolume(float v) { return static_cast<int>(clampVolume(v) * MIX_MAX_VOLUME + 0.5f); }
 
 bool openMixer() {
   if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) != 0) return false;
@@ -61,7 +62,18 @@ bool owned(const Voice& v) {
          s.owners[v.channel] == v.token;
 }
 
+// The sound library stores the moment of a pause (SDL ticks) as the channel's pause flag, so a pause
+// made while the tick count reads 0 (SDL's first millisecond, as in a quick start) is silently lost
+// and the voice keeps sounding. Wait that millisecond out first.
+void pauseChannel(int channel) {
+  while (SDL_GetTicks() == 0) SDL_Delay(1);
+  Mix_Pause(channel);
+}
+
 }  // namespace
+
+float clampVolume(float v) { return std::isnan(v) ? 0.f : std::clamp(v, 0.f, 1.f); }
+float clampScale(float s) { return std::isnan(s) ? 0.f : std::max(s, 0.f); }
 
 bool AudioDevice::open() {
   auto& s = state();
@@ -112,7 +124,7 @@ uint64_t AudioDevice::generation() { return state().generation; }
 
 void AudioDevice::setMasterVolume(float volume) {
   auto& s = state();
-  s.master = std::clamp(volume, 0.f, 1.f);
+  s.master = clampVolume(volume);
   if (s.open) Mix_MasterVolume(toMixVolume(s.master));
 }
 
@@ -126,7 +138,7 @@ Voice AudioDevice::play(AudioClip& clip, bool loop, float volume, bool paused) {
   int channel = Mix_PlayChannel(-1, chunk, loop ? -1 : 0);
   if (channel < 0 || channel >= static_cast<int>(s.owners.size())) return {};
   Mix_Volume(channel, toMixVolume(volume));
-  if (paused) Mix_Pause(channel);
+  if (paused) pauseChannel(channel);
   Voice v{channel, s.nextToken++};
   s.owners[channel] = v.token;
   return v;
@@ -143,7 +155,7 @@ void AudioDevice::stop(Voice& voice) {
 void AudioDevice::setPaused(const Voice& voice, bool paused) {
   if (!owned(voice)) return;
   if (paused)
-    Mix_Pause(voice.channel);
+    pauseChannel(voice.channel);
   else
     Mix_Resume(voice.channel);
 }

@@ -9,6 +9,11 @@ namespace engine::audio {
 
 class AudioClip;
 
+// A volume in 0..1; NaN counts as silence (std::clamp would pass it through to an integer conversion).
+float clampVolume(float volume);
+// A volume scale of at least 0; NaN counts as 0.
+float clampScale(float scale);
+
 // A sound on a mixer channel. It goes stale once the mixer hands the channel to another sound.
 struct Voice {
   int channel = -1;

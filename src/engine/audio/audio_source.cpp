@@ -44,9 +44,9 @@ void AudioSource::setClip(std::shared_ptr<AudioClip> clip) {
 }
 
 void AudioSource::setVolume(float volume) {
-  volume_ = std::clamp(volume, 0.f, 1.f);
+  volume_ = clampVolume(volume);
   AudioDevice::setVolume(voice_, volume_);
-  for (auto& shot : oneShots_) AudioDevice::setVolume(shot.voice, volume_ * shot.scale);
+  for (auto& shot : oneShots_) AudioDevice::setVolume(shot.voice, clampVolume(volume_ * shot.scale));
 }
 
 void AudioSource::setIgnoreListenerPause(bool ignore) {
@@ -96,8 +96,8 @@ void AudioSource::playOneShot(std::shared_ptr<AudioClip> clip, float volumeScale
   detail::attachToEngine();
   if (!clip) return;
   OneShot shot;
-  shot.scale = std::max(0.f, volumeScale);
-  shot.voice = AudioDevice::play(*clip, false, std::min(1.f, volume_ * shot.scale), held());
+  shot.scale = clampScale(volumeScale);
+  shot.voice = AudioDevice::play(*clip, false, clampVolume(volume_ * shot.scale), held());
   shot.clip = std::move(clip);
   oneShots_.push_back(std::move(shot));
 }

@@ -21,6 +21,10 @@ std::string& versionText() {
   static std::string v = "0.1.0";
   return v;
 }
+std::string& openerProgram() {
+  static std::string p = "xdg-open";
+  return p;
+}
 bool& quitFlag() {
   static bool q = false;
   return q;
@@ -49,6 +53,10 @@ void Application::setVersion(std::string version) { versionText() = std::move(ve
 void Application::quit() { quitFlag() = true; }
 bool Application::quitRequested() { return quitFlag(); }
 void Application::clearQuit() { quitFlag() = false; }
+void Application::setUrlOpener(std::string program) {
+  openerProgram() = program.empty() ? std::string("xdg-open") : std::move(program);
+}
+std::string Application::urlOpener() { return openerProgram(); }
 
 bool Application::openUrl(std::string_view url) {
   std::string target(url);
@@ -57,9 +65,10 @@ bool Application::openUrl(std::string_view url) {
     return true;
   }
   // The URL is a single argv entry: nothing in it can reach a shell.
-  std::vector<char*> argv = {const_cast<char*>("xdg-open"), target.data(), nullptr};
+  std::string program = openerProgram();
+  std::vector<char*> argv = {program.data(), target.data(), nullptr};
   pid_t pid = 0;
-  int rc = posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv.data(), environ);
+  int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
   if (rc != 0) {
     log::warning("[Application] Can't open URL: " + target);
     return false;

@@ -23,9 +23,12 @@ class Application {
   static bool quitRequested();
   static void clearQuit();
 
-  // Hands the URL to the desktop's opener (xdg-open) through a spawned process, never a shell.
+  // Hands the URL to the opener program as its one argument, spawned without a shell.
   // Returns false when it could not be spawned. Set BULWARK_NO_OPEN_URL=1 to only log (tests, CI).
   static bool openUrl(std::string_view url);
+  // The opener program (looked up on PATH unless it has a slash); default "xdg-open".
+  static void setUrlOpener(std::string program);
+  static std::string urlOpener();
 };
 
 }  // namespace engine

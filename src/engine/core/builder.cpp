@@ -17,6 +17,19 @@ void throwLoad(const LoadContext& ctx, std::string_view field, const std::string
   throw LoadError(FieldReader(nullptr, const_cast<LoadContext*>(&ctx)).where(field) + ": " + message);
 }
 
+// "layer": a name ("Default", "UI") or a number 0..31; -1 for anything else.
+int layerValue(const json& v) {
+  if (v.is_string()) return layerFromName(v.get<std::string>());
+  if (v.is_number_integer() && v.get<int64_t>() >= 0 && v.get<int64_t>() < kLayerCount) return v.get<int>();
+  return -1;
+}
+
+int readLayer(const LoadContext& ctx, const json& v) {
+  const int layer = layerValue(v);
+  if (layer < 0) throwLoad(ctx, "layer", "expected \"Default\", \"UI\" or a layer number 0..31");
+  return layer;
+}
+
 void readTransformNode(const FieldReader& r, Transform& t) {
   Vec3 p = t.localPosition(), s = t.localScale();
   Quat q = t.localRotation();
@@ -70,6 +83,10 @@ Object* Builder::buildNode(const json& node, Transform* parent, Scene* scene, co
                        {"transform", &json::is_object, "expected an object"}};
     for (const auto& field : overridable)
       if (node.contains(field.key) && !(node[field.key].*field.ok)()) throwLoad(ctx_, field.key, field.expected);
+    if (node.contains("layer") && layerValue(node["layer"]) < 0) {
+      ctx_.object = node.value("name", t.get<std::string>());
+      readLayer(ctx_, node["layer"]);
+    }
     if (tpl->root->j.contains("template"))
       throwLoad(ctx_, "template", tpl->file + ": a template's own root can't be an instance of another template");
     // A template that contains itself, directly or through others, would never end.
@@ -129,6 +146,8 @@ Object* Builder::buildNode(const json& node, Transform* parent, Scene* scene, co
     o->setTag(node["tag"]);
   }
   if (overrides && overrides->contains("tag")) o->setTag((*overrides)["tag"]);
+  if (node.contains("layer")) o->setLayer(readLayer(ctx_, node["layer"]));
+  if (overrides && overrides->contains("layer")) o->setLayer(readLayer(ctx_, (*overrides)["layer"]));
   bool active = true;
   if (node.contains("active")) {
     if (!node["active"].is_boolean()) throwLoad(ctx_, "active", "expected true or false");

@@ -1,5 +1,6 @@
 #pragma once
 // Camera data: projection and clear settings; renderers draw cameras in depth order.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/object.hpp"
@@ -18,6 +19,9 @@ class Camera : public Component {
   float depth = 0.f;
   ClearFlags clearFlags = ClearFlags::SolidColor;
   Color backgroundColor{0.19f, 0.3f, 0.47f, 1.f};
+  // Bit n set: the camera draws objects of layer n (files: "cullingMask": ["Default", "UI", 8]).
+  uint32_t cullingMask = 0xffffffffu;
+  bool drawsLayer(int layer) const { return (cullingMask >> layer) & 1u; }
 
   float aspect() const;  // from the screen
   Mat4 projectionMatrix() const;

@@ -81,6 +81,7 @@ Object* copyTree(const Object& src, Transform* parent, Scene* scene, CloneMap& m
   made.push_back(o);
   map.add(&src, o);
   o->setTag(src.tag());
+  o->setLayer(src.layer());
   if (!src.activeSelf()) o->setActive(false);
   o->transform().setLocalPosition(src.transform().localPosition());
   o->transform().setLocalRotation(src.transform().localRotation());

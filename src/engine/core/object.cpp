@@ -10,6 +10,19 @@
 
 namespace engine {
 
+int layerFromName(std::string_view name) {
+  if (name == "Default") return kDefaultLayer;
+  if (name == "UI") return kUiLayer;
+  int n = 0;
+  if (name.empty() || name.size() > 2) return -1;
+  for (char c : name) {
+    if (c < '0' || c > '9') return -1;
+    n = n * 10 + (c - '0');
+  }
+  return n < kLayerCount ? n : -1;
+}
+
+
 // ---- Component ----
 
 Component::~Component() = default;
@@ -162,10 +175,8 @@ Object* ObjectStore::create(std::string name, Transform* parent, std::unique_ptr
   o->building_ = building;
   owned_[o] = std::move(obj);
   if (parent) {
-    o->transform_->parent_ = parent;
-    parent->children_.push_back(o->transform_.get());
     o->scene_ = parent->object().scene_;
-    o->transform_->onParentChanged();
+    o->transform_->attachAtCreation(parent);
   } else {
     // A new root is no move: its components wait for the next frame anyway.
     const uint64_t moves = hierarchyMoves_;

@@ -18,6 +18,13 @@ class Scene;
 // Shared by weak references: expires when its owner is destroyed.
 struct LifeToken {};
 
+// Object layers (0..31) that cameras' culling masks select.
+constexpr int kDefaultLayer = 0;
+constexpr int kUiLayer = 5;
+constexpr int kLayerCount = 32;
+// "Default", "UI" or a number 0..31 in text; -1 for anything else.
+int layerFromName(std::string_view name);
+
 class Component {
  public:
   Component() = default;
@@ -83,6 +90,8 @@ class Object {
   void setName(std::string name) { name_ = std::move(name); }
   const std::string& tag() const { return tag_; }
   void setTag(std::string tag) { tag_ = std::move(tag); }
+  int layer() const { return layer_; }
+  void setLayer(int layer) { layer_ = layer >= 0 && layer < kLayerCount ? layer : kDefaultLayer; }
   int instanceId() const { return id_; }
   Transform& transform() const { return *transform_; }
   Scene* scene() const { return scene_; }
@@ -130,6 +139,7 @@ class Object {
 
   std::string name_;
   std::string tag_;
+  int layer_ = kDefaultLayer;
   int id_;
   std::unique_ptr<Transform> transform_;
   std::vector<std::unique_ptr<Component>> components_;

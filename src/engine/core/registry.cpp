@@ -149,6 +149,16 @@ void registerCoreTypes() {
     f("depth", c.depth);
     f("clearFlags", c.clearFlags);
     f("backgroundColor", c.backgroundColor);
+    if (f.has("cullingMask")) {
+      uint32_t mask = 0;
+      for (const FieldReader& e : f.array("cullingMask")) {
+        const int layer = e.isString() ? layerFromName(e.asString()) : e.isNumber() ? e.asInt() : -1;
+        if (layer < 0 || layer >= kLayerCount)
+          f.fail("cullingMask", "expected layer names (\"Default\", \"UI\") or numbers 0..31");
+        mask |= 1u << layer;
+      }
+      c.cullingMask = mask;
+    }
   });
   r.addAsset<Material>("Material", [](Material& m, const FieldReader& f) {
     f("name", m.name);

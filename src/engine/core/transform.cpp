@@ -12,8 +12,6 @@
 
 namespace engine {
 
-Transform::~Transform() = default;
-
 namespace {
 // Fixed-size slots carved from large blocks; main thread only. A freed slot is reused lowest address
 // first, so that a hierarchy built after others were destroyed still lies in memory in creation order
@@ -66,94 +64,288 @@ class TransformPool {
 };
 // Never destroyed: an engine held in a static may free its transforms after other statics are gone.
 TransformPool& pool() {
-  static auto* p = new TransformPool;
+  static TransformPool* p = new TransformPool;  // outlives every static that holds objects
   return *p;
+}
+
+// Emptied blocks are kept and reused, so that objects made and re-parented by the thousand do not
+// allocate their arrays each time.
+std::vector<detail::TransformHierarchy*>& spareHierarchies() {
+  static auto* spare = new std::vector<detail::TransformHierarchy*>;
+  return *spare;
+}
+detail::TransformHierarchy* takeHierarchy() {
+  auto& spare = spareHierarchies();
+  if (spare.empty()) return new detail::TransformHierarchy;
+  detail::TransformHierarchy* h = spare.back();
+  spare.pop_back();
+  return h;
+}
+void giveBack(detail::TransformHierarchy* h) {
+  h->clear();
+  auto& spare = spareHierarchies();
+  if (spare.size() < 4096 && h->parent.capacity() <= 1024) {
+    spare.push_back(h);
+  } else {
+    delete h;
+  }
 }
 }  // namespace
 
-void* Transform::operator new(size_t size, std::align_val_t align) {
-  return size == sizeof(Transform) ? pool().allocate() : ::operator new(size, align);
+namespace detail {
+
+uint32_t TransformHierarchy::append(Transform* t, int32_t parentIndex, const Pose& p, const math::Affine& l) {
+  const auto index = static_cast<uint32_t>(parent.size());
+  if (parent.capacity() == 0) reserve(kFirstCapacity);
+  parent.push_back(parentIndex);
+  stamp.push_back(0);
+  local.push_back(l);
+  world.emplace_back(1.f);
+  pose.push_back(p);
+  rotation.emplace_back();
+  owner.push_back(t);
+  if (index < dirtyFrom) dirtyFrom = index;
+  return index;
 }
-void Transform::operator delete(void* p, size_t size, std::align_val_t align) {
+
+void TransformHierarchy::reserve(size_t n) {
+  parent.reserve(n);
+  stamp.reserve(n);
+  local.reserve(n);
+  world.reserve(n);
+  pose.reserve(n);
+  rotation.reserve(n);
+  owner.reserve(n);
+}
+
+void TransformHierarchy::validate() {
+  const uint64_t epoch = ++transformEpoch;
+  const size_t n = parent.size();
+  const int32_t* par = parent.data();
+  uint64_t* st = stamp.data();
+  const math::Affine* loc = local.data();
+  Mat4* w = world.data();
+  size_t k = dirtyFrom;
+  if (k == 0) {
+    if (st[0] == 0) {
+      w[0] = loc[0].toMat4();
+      st[0] = epoch;
+    }
+    k = 1;
+  }
+  for (; k < n; ++k) {
+    const auto p = static_cast<size_t>(par[k]);
+    if (st[k] == 0 || st[p] > st[k]) {
+      math::multiply(w[p], loc[k], w[k]);
+      st[k] = epoch;
+    }
+  }
+  dirtyFrom = kClean;
+}
+
+void TransformHierarchy::compact() {
+  const size_t n = parent.size();
+  std::vector<int32_t> to(n, -1);
+  uint32_t newDirty = kClean;
+  size_t out = 0;
+  for (size_t k = 0; k < n; ++k) {
+    Transform* t = owner[k];
+    if (!t) continue;
+    if (k >= dirtyFrom && newDirty == kClean) newDirty = static_cast<uint32_t>(out);
+    to[k] = static_cast<int32_t>(out);
+    parent[out] = parent[k] < 0 ? -1 : to[static_cast<size_t>(parent[k])];
+    stamp[out] = stamp[k];
+    local[out] = local[k];
+    world[out] = world[k];
+    pose[out] = pose[k];
+    rotation[out] = rotation[k];
+    owner[out] = t;
+    t->index_ = static_cast<uint32_t>(out);
+    ++out;
+  }
+  parent.resize(out);
+  stamp.resize(out);
+  local.resize(out);
+  world.resize(out);
+  pose.resize(out);
+  rotation.resize(out);
+  owner.resize(out);
+  dirtyFrom = newDirty;
+  freed = 0;
+}
+
+void TransformHierarchy::clear() {
+  parent.clear();
+  stamp.clear();
+  local.clear();
+  world.clear();
+  pose.clear();
+  rotation.clear();
+  owner.clear();
+  dirtyFrom = kClean;
+  freed = 0;
+}
+
+}  // namespace detail
+
+void* Transform::operator new(size_t size) {
+  return size == sizeof(Transform) ? pool().allocate() : ::operator new(size);
+}
+void Transform::operator delete(void* p, size_t size) {
   if (size == sizeof(Transform))
     pool().release(p);
   else
-    ::operator delete(p, align);
+    ::operator delete(p);
 }
 
-void Transform::markDirty() {
-  worldStamp_ = 0;
-  ++detail::transformEpoch;
+// ---- life and storage ----
+
+Transform::Transform(Object* owner) : h_(takeHierarchy()), owner_(owner) {
+  index_ = h_->append(this, -1, {}, math::Affine{});
 }
 
-void Transform::validateSlow() const {
-  const uint64_t epoch = detail::transformEpoch;
-  // Ancestors not yet validated in this epoch, nearest first; validated top-down without recursion so
-  // that a deep chain cannot exhaust the stack. Main thread only, so one scratch list serves.
-  static auto& chain = *new std::vector<const Transform*>;  // never destroyed, like the pool
-  chain.clear();
-  for (const Transform* t = this; t && t->validatedEpoch_ != epoch; t = t->parent_) chain.push_back(t);
-  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-    const Transform* t = *it;
-    if (t->worldStamp_ == 0 || (t->parent_ && t->parent_->worldStamp_ > t->worldStamp_)) t->recompute(epoch);
-    t->validatedEpoch_ = epoch;
+Transform::~Transform() {
+  // Normally children go first (a destroyed subtree is freed children first); any still here become
+  // roots of their own, so that nothing keeps pointing at this one.
+  if (children_) {
+    auto kids = *children_;
+    for (Transform* c : kids) c->detachFromParent();
   }
+  if (Transform* p = parent()) {
+    auto& sib = p->ownChildren();
+    auto it = std::find(sib.rbegin(), sib.rend(), this);  // children are freed last one first
+    if (it != sib.rend()) sib.erase(std::next(it).base());
+  }
+  detail::TransformHierarchy* h = h_;
+  h->owner[index_] = nullptr;
+  if (++h->freed == h->size())
+    giveBack(h);
+  else if (h->freed * 2 > h->size())
+    h->compact();
 }
 
-void Transform::validateRotation() const {
-  validate();
-  if (rotationStamp_ == worldStamp_) return;
-  worldRotation_ = parent_ ? (parent_->validateRotation(), parent_->worldRotation_ * localRotation_) : localRotation_;
-  rotationStamp_ = worldStamp_;
+const std::vector<Transform*>& Transform::children() const {
+  static const std::vector<Transform*> none;
+  return children_ ? *children_ : none;
 }
+
+std::vector<Transform*>& Transform::ownChildren() {
+  if (!children_) children_ = std::make_unique<std::vector<Transform*>>();
+  return *children_;
+}
+
+void Transform::moveSubtree(Transform* newParent) {
+  detail::TransformHierarchy* from = h_;
+  detail::TransformHierarchy* to = newParent ? newParent->h_ : nullptr;
+  const uint32_t first = index_;
+  const int32_t parentIndex = newParent ? static_cast<int32_t>(newParent->index_) : -1;
+  if (to == from && parentIndex < static_cast<int32_t>(first)) {
+    // The new parent already comes first: the order holds as it is.
+    from->parent[first] = parentIndex;
+    from->markDirty(first);
+    return;
+  }
+  if (!to && first == 0) return;  // already the root of its block
+  if (!to) to = takeHierarchy();
+  // The subtree's nodes in block order: those after `first` whose parent is in it.
+  const size_t n = from->size();
+  std::vector<int32_t> moved(n - first, -1);  // new index in `to` by old offset
+  for (size_t k = first; k < n; ++k) {
+    Transform* t = from->owner[k];
+    const int32_t p = from->parent[k];
+    const bool inside = k == first || (p >= static_cast<int32_t>(first) && moved[static_cast<size_t>(p) - first] >= 0);
+    if (!inside || !t) continue;
+    const int32_t newParentIndex = k == first ? parentIndex : moved[static_cast<size_t>(p) - first];
+    const detail::TransformHierarchy::Pose pose = from->pose[k];
+    const math::Affine local = from->local[k];
+    const uint32_t at = to->append(t, newParentIndex, pose, local);
+    to->rotation[at] = from->rotation[k];
+    moved[k - first] = static_cast<int32_t>(at);
+    from->owner[k] = nullptr;
+    ++from->freed;
+    t->h_ = to;
+    t->index_ = at;
+  }
+  if (from->freed == from->size())
+    giveBack(from);
+  else if (from->freed * 2 > from->size())
+    from->compact();
+}
+
+void Transform::attachAtCreation(Transform* newParent) {
+  newParent->ownChildren().push_back(this);
+  moveSubtree(newParent);
+  onParentChanged();
+}
+
+void Transform::detachFromParent() {
+  Transform* p = parent();
+  if (!p) return;
+  auto& sib = p->ownChildren();
+  sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  moveSubtree(nullptr);
+}
+
+void Transform::setLocalMatrix() {
+  const auto& p = h_->pose[index_];
+  h_->local[index_] = math::Affine::fromTrs(p.position, p.rotation, p.scale);
+  h_->markDirty(index_);
+}
+
+const Quat& Transform::cachedRotation() const {
+  localToWorldMatrix();
+  auto& cache = h_->rotation[index_];
+  const uint64_t stamp = h_->stamp[index_];
+  if (cache.stamp != stamp) {
+    const Quat local = h_->pose[index_].rotation;
+    const Transform* p = parent();
+    cache.rotation = p ? p->cachedRotation() * local : local;
+    // The parent's validation may not move this node's arrays: they are the same block.
+    h_->rotation[index_].stamp = stamp;
+  }
+  return h_->rotation[index_].rotation;
+}
+
+void Transform::validateRotation() const { cachedRotation(); }
 
 uint64_t Transform::worldVersion() const {
-  validate();
-  return worldStamp_;
+  localToWorldMatrix();
+  return h_->stamp[index_];
 }
 
 void Transform::setLocalPosition(const Vec3& p) {
-  localPosition_ = p;
-  rebuildLocal();
-  markDirty();
+  h_->pose[index_].position = p;
+  setLocalMatrix();
 }
 void Transform::setLocalRotation(const Quat& q) {
-  localRotation_ = glm::normalize(q);
-  rebuildLocal();
-  markDirty();
+  h_->pose[index_].rotation = glm::normalize(q);
+  setLocalMatrix();
 }
 void Transform::setLocalScale(const Vec3& s) {
-  localScale_ = s;
-  rebuildLocal();
-  markDirty();
+  h_->pose[index_].scale = s;
+  setLocalMatrix();
 }
-Vec3 Transform::localEulerAngles() const { return math::toEuler(localRotation_); }
+Vec3 Transform::localEulerAngles() const { return math::toEuler(localRotation()); }
 void Transform::setLocalEulerAngles(const Vec3& d) { setLocalRotation(math::euler(d)); }
 
-Vec3 Transform::position() const {
-  validate();
-  return Vec3(world_[3]);
-}
-Quat Transform::rotation() const {
-  validateRotation();
-  return worldRotation_;
-}
+Vec3 Transform::position() const { return Vec3(localToWorldMatrix()[3]); }
+Quat Transform::rotation() const { return cachedRotation(); }
 Vec3 Transform::lossyScale() const {
-  validate();
-  return {glm::length(Vec3(world_[0])), glm::length(Vec3(world_[1])), glm::length(Vec3(world_[2]))};
+  const Mat4& w = localToWorldMatrix();
+  return {glm::length(Vec3(w[0])), glm::length(Vec3(w[1])), glm::length(Vec3(w[2]))};
 }
 Vec3 Transform::eulerAngles() const { return math::toEuler(rotation()); }
 
 void Transform::setPosition(const Vec3& p) {
-  if (parent_) {
-    setLocalPosition(Vec3(glm::inverse(parent_->localToWorldMatrix()) * Vec4(p, 1)));
+  if (Transform* parent = this->parent()) {
+    setLocalPosition(Vec3(glm::inverse(parent->localToWorldMatrix()) * Vec4(p, 1)));
   } else {
     setLocalPosition(p);
   }
 }
 void Transform::setRotation(const Quat& q) {
-  if (parent_) {
-    setLocalRotation(glm::inverse(parent_->rotation()) * q);
+  if (Transform* parent = this->parent()) {
+    setLocalRotation(glm::inverse(parent->rotation()) * q);
   } else {
     setLocalRotation(q);
   }
@@ -172,7 +364,7 @@ void Transform::translate(const Vec3& delta, Space space) {
 void Transform::rotate(const Vec3& eulerDegrees, Space space) {
   Quat r = math::euler(eulerDegrees);
   if (space == Space::Self)
-    setLocalRotation(localRotation_ * r);
+    setLocalRotation(localRotation() * r);
   else
     setRotation(r * rotation());
 }
@@ -193,24 +385,10 @@ Vec3 Transform::transformDirection(const Vec3& d) const { return rotation() * d;
 Vec3 Transform::inverseTransformDirection(const Vec3& d) const { return glm::inverse(rotation()) * d; }
 Vec3 Transform::transformVector(const Vec3& v) const { return Vec3(localToWorldMatrix() * Vec4(v, 0)); }
 
-Transform* Transform::root() {
-  Transform* t = this;
-  while (t->parent_) t = t->parent_;
-  return t;
-}
-
-void Transform::detachFromParent() {
-  if (parent_) {
-    auto& sib = parent_->children_;
-    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
-    parent_ = nullptr;
-  }
-}
-
 void Transform::setParent(Transform* newParent, bool worldPositionStays) {
-  if (newParent == parent_) return;
+  if (newParent == parent()) return;
   // A transform can't go under itself or its own descendants.
-  for (Transform* p = newParent; p; p = p->parent_)
+  for (Transform* p = newParent; p; p = p->parent())
     if (p == this) return;
   Vec3 wp = position();
   Quat wr = rotation();
@@ -218,10 +396,13 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
   Object& self = object();
   Scene* ownScene = self.scene();
   ObjectStore::detachRoot(self);
-  detachFromParent();
-  parent_ = newParent;
+  if (Transform* old = parent()) {
+    auto& sib = old->ownChildren();
+    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+  }
+  moveSubtree(newParent);
   if (newParent) {
-    newParent->children_.push_back(this);
+    newParent->ownChildren().push_back(this);
     ObjectStore::adoptScene(self, newParent->object().scene());
   } else {
     // A child taken out of its parent stays in its own scene.
@@ -249,7 +430,7 @@ Transform* Transform::find(std::string_view path) const {
     size_t slash = path.find('/');
     std::string_view part = path.substr(0, slash);
     const Transform* next = nullptr;
-    for (Transform* c : cur->children_)
+    for (Transform* c : cur->children())
       if (c->object().name() == part) {
         next = c;
         break;
@@ -262,19 +443,22 @@ Transform* Transform::find(std::string_view path) const {
 }
 
 int Transform::siblingIndex() const {
-  if (!parent_) return ObjectStore::rootIndex(object());
-  const auto& list = parent_->children_;
+  Transform* p = parent();
+  if (!p) return ObjectStore::rootIndex(object());
+  const auto& list = p->children();
   for (size_t i = 0; i < list.size(); ++i)
     if (list[i] == this) return static_cast<int>(i);
   return 0;
 }
 
 void Transform::setSiblingIndex(int index) {
-  if (!parent_) {
+  Transform* p = parent();
+  if (!p) {
     ObjectStore::setRootIndex(object(), index);
     return;
   }
-  auto& sib = parent_->children_;
+  // Only the child list changes: the block order needs parents first, not siblings in order.
+  auto& sib = p->ownChildren();
   sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
   index = std::clamp(index, 0, static_cast<int>(sib.size()));
   sib.insert(sib.begin() + index, this);
@@ -284,7 +468,7 @@ void Transform::setSiblingIndex(int index) {
 void Transform::setAsLastSibling() { setSiblingIndex(1 << 30); }
 
 bool Transform::isChildOf(const Transform* ancestor) const {
-  for (const Transform* p = this; p; p = p->parent_)
+  for (const Transform* p = this; p; p = p->parent())
     if (p == ancestor) return true;
   return false;
 }

@@ -2,29 +2,26 @@
 // Transform: local pose, parent and ordered children, world pose cached and validated lazily.
 #include <cstddef>
 #include <cstdint>
-#include <new>
+#include <memory>
 #include <string_view>
 #include <vector>
 
 #include "engine/core/affine.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/transform_hierarchy.hpp"
 
 namespace engine {
 
 class Object;
 
-namespace detail {
-// Bumped by every local pose change anywhere; a transform validated in the current epoch is fresh.
-inline uint64_t transformEpoch = 1;
-}  // namespace detail
-
 enum class Space { World, Self };
 
-// Cache-line aligned, with the fields a world-pose validation touches first: header, world matrix and
-// local matrix fill the first 144 bytes, three lines, and the rest stays cold.
-class alignas(64) Transform {
+// A handle into its root's dense arrays (transform_hierarchy.hpp), small so that a walk over many
+// transforms touches little besides those arrays. Transforms of one root share one block of arrays in
+// hierarchy order; re-parenting moves the subtree's entries behind its new parent's block.
+class Transform {
  public:
-  explicit Transform(Object* owner) : owner_(owner) {}
+  explicit Transform(Object* owner);
   virtual ~Transform();
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
@@ -32,9 +29,9 @@ class alignas(64) Transform {
   Object& object() const { return *owner_; }
 
   // Local pose, relative to the parent.
-  const Vec3& localPosition() const { return localPosition_; }
-  const Quat& localRotation() const { return localRotation_; }
-  const Vec3& localScale() const { return localScale_; }
+  Vec3 localPosition() const { return h_->pose[index_].position; }
+  Quat localRotation() const { return h_->pose[index_].rotation; }
+  Vec3 localScale() const { return h_->pose[index_].scale; }
   void setLocalPosition(const Vec3& p);
   void setLocalRotation(const Quat& q);
   void setLocalScale(const Vec3& s);
@@ -59,8 +56,9 @@ class alignas(64) Transform {
   Vec3 up() const;
 
   const Mat4& localToWorldMatrix() const {
-    if (validatedEpoch_ != detail::transformEpoch) validate();
-    return world_;
+    detail::TransformHierarchy& h = *h_;
+    if (h.dirtyFrom <= index_) h.validate();
+    return h.world[index_];
   }
   Mat4 worldToLocalMatrix() const;
   Vec3 transformPoint(const Vec3& local) const;
@@ -70,12 +68,15 @@ class alignas(64) Transform {
   Vec3 transformVector(const Vec3& local) const;  // rotation and scale
 
   // Hierarchy. Children keep their order; the sibling index is the draw/update order.
-  Transform* parent() const { return parent_; }
-  Transform* root();
+  Transform* parent() const {
+    const int32_t p = h_->parent[index_];
+    return p < 0 ? nullptr : h_->owner[static_cast<size_t>(p)];
+  }
+  Transform* root() { return h_->owner[0]; }
   void setParent(Transform* parent, bool worldPositionStays = true);
-  const std::vector<Transform*>& children() const { return children_; }
-  size_t childCount() const { return children_.size(); }
-  Transform* child(size_t index) const { return children_.at(index); }
+  const std::vector<Transform*>& children() const;
+  size_t childCount() const { return children_ ? children_->size() : 0; }
+  Transform* child(size_t index) const { return children().at(index); }
   Transform* find(std::string_view path) const;  // "a/b/c" by child names
   int siblingIndex() const;
   void setSiblingIndex(int index);  // clamped into range
@@ -86,58 +87,34 @@ class alignas(64) Transform {
   // Bumped on every change of this transform's world pose (own or a parent's); lets caches notice.
   uint64_t worldVersion() const;
 
-  // Plain transforms come from a pooled arena so hierarchies walk contiguous memory.
-  static void* operator new(size_t size, std::align_val_t align);
-  static void operator delete(void* p, size_t size, std::align_val_t align);
+  // Plain transforms come from a pooled arena so that handles walked in creation order stream.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
 
  protected:
   // Subclasses (rect transforms) hear about hierarchy changes.
   virtual void onParentChanged() {}
-  void markDirty();
+  void markDirty() { h_->markDirty(index_); }
 
  private:
   friend class Object;
   friend class ObjectStore;
-  // The common case (the parent already validated in this epoch) runs inline; the rest walks up.
-  void validate() const {
-    const uint64_t epoch = detail::transformEpoch;
-    if (validatedEpoch_ == epoch) return;
-    if (parent_ && parent_->validatedEpoch_ != epoch) {
-      validateSlow();
-      return;
-    }
-    if (worldStamp_ == 0 || (parent_ && parent_->worldStamp_ > worldStamp_)) recompute(epoch);
-    validatedEpoch_ = epoch;
-  }
-  void recompute(uint64_t epoch) const {
-    if (parent_)
-      math::multiply(parent_->world_, local_, world_);
-    else
-      world_ = local_.toMat4();
-    worldStamp_ = epoch;
-  }
-  void validateSlow() const;
+  friend class detail::TransformHierarchy;
   void validateRotation() const;
-  void rebuildLocal() { local_ = math::Affine::fromTrs(localPosition_, localRotation_, localScale_); }
+  const Quat& cachedRotation() const;
+  void setLocalMatrix();
+  std::vector<Transform*>& ownChildren();
+  // Leaves the parent's child list and becomes the root of its own block.
   void detachFromParent();
+  // A new object's transform joins its parent (no pose kept, no notification but onParentChanged).
+  void attachAtCreation(Transform* parent);
+  // Moves this transform's subtree behind `parent` (or into a block of its own when null).
+  void moveSubtree(Transform* parent);
 
-  // World poses are validated lazily: any pose change bumps a global epoch; a read revalidates the
-  // chain up to the root once per epoch and recomputes where the transform was marked (stamp 0) or its
-  // parent recomputed after it did. Setting a pose is O(1), with no subtree walk. The local matrix is
-  // rebuilt when the local pose is set, as a 3x4 affine matrix: smaller and cheaper to multiply.
-  Transform* parent_ = nullptr;
-  mutable uint64_t validatedEpoch_ = 0;
-  mutable uint64_t worldStamp_ = 0;  // the epoch of the last recompute; 0 = must recompute
-  mutable Mat4 world_{1.f};
-  math::Affine local_;
-  // Cold: read only when a pose is set or a rotation asked for.
-  Vec3 localPosition_{0.f};
-  Quat localRotation_{1.f, 0.f, 0.f, 0.f};
-  Vec3 localScale_{1.f};
-  mutable Quat worldRotation_{1.f, 0.f, 0.f, 0.f};
-  mutable uint64_t rotationStamp_ = 0;  // the world stamp worldRotation_ was made for
+  detail::TransformHierarchy* h_;
+  uint32_t index_ = 0;
   Object* owner_;
-  std::vector<Transform*> children_;
+  std::unique_ptr<std::vector<Transform*>> children_;  // made on the first child
 };
 
 }  // namespace engine

@@ -64,7 +64,7 @@ void NavAgent::onEnable() {
 }
 
 void NavAgent::onDisable() {
-  if (NavSystem* s = NavSystem::existing()) s->removeAgent(this);
+  // Stays known to the system, so a mesh rebuilt or released meanwhile is let go of here too.
   placed_ = hasPath_ = onLink_ = autoCrossing_ = false;
   linkData_ = {};
   velocity_ = Vec3(0.f);
@@ -74,11 +74,44 @@ void NavAgent::onDisable() {
 void NavAgent::onMeshChanged() {
   NavSystem* sys = NavSystem::existing();
   mesh_ = sys ? sys->mesh() : nullptr;
-  placed_ = onLink_ = autoCrossing_ = false;
-  linkData_ = {};
+  const bool crossing = onLink_;
+  placed_ = false;
   velocity_ = Vec3(0.f);
-  if (!mesh_ || !attached() || !isActiveAndEnabled()) return;
+  if (!mesh_ || !attached() || !isActiveAndEnabled()) {
+    onLink_ = autoCrossing_ = false;
+    linkData_ = {};
+    return;
+  }
+  if (crossing) {
+    resumeLinkOnNewMesh();
+    return;
+  }
   if (!place(transform().position(), false)) return;
+  writeTransform();
+  if (hasPath_ && !repath()) hasPath_ = false;
+}
+
+void NavAgent::resumeLinkOnNewMesh() {
+  // The crossing goes on toward its far end, found again on the new mesh; where that end is gone
+  // the crossing completes there. Either way the agent never falls back to where it started.
+  if (NavLink* link = linkData_.link()) {
+    linkData_.startPos = link->worldStart();
+    linkData_.endPos = link->worldEnd();
+  }
+  Vec3 farEnd;
+  PolyRef ref = 0;
+  if (mesh_->samplePosition(linkTravelEnd_, farEnd, &ref)) {
+    corridor_->reset(ref, &farEnd.x);
+    linkTravelEnd_ = farEnd;
+    placed_ = true;
+    if (hasPath_ && !repath()) hasPath_ = false;
+    return;
+  }
+  onLink_ = autoCrossing_ = false;
+  linkData_ = {};
+  navPos_ = linkTravelEnd_;
+  writeTransform();
+  if (!place(linkTravelEnd_ + Vec3(0.f, baseOffset, 0.f), false)) return;
   writeTransform();
   if (hasPath_ && !repath()) hasPath_ = false;
 }

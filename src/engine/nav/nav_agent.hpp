@@ -67,7 +67,8 @@ class NavAgent : public Component {
 
   // One step (the navigation system calls it at the animate phase).
   void step(float dt);
-  // The mesh was rebuilt or released: drop refs, place again on the new mesh.
+  // The mesh was rebuilt or released (the system tells every agent, enabled or not): drop refs,
+  // place again on the new mesh; a link crossing in progress goes on.
   void onMeshChanged();
 
   void onEnable() override;
@@ -79,6 +80,7 @@ class NavAgent : public Component {
   void writeTransform();
   void beginLink(uint32_t linkPolyRef, const Vec3& travelStart, const Vec3& travelEnd);
   void finishLink();
+  void resumeLinkOnNewMesh();
   void turnToward(const Vec3& dir, float dt);
   std::string describe() const;
 

@@ -86,6 +86,19 @@ NavSystem::~NavSystem() {
     if (a) a->onMeshChanged();  // existing() is already null here
 }
 
+template <class F>
+void NavSystem::walkAgents(F&& f) {
+  // Agents removed meanwhile leave null slots; agents added meanwhile wait for the next walk.
+  const bool outer = !walking_;
+  walking_ = true;
+  const size_t n = agents_.size();
+  for (size_t i = 0; i < n; ++i)
+    if (NavAgent* a = agents_[i]) f(*a);
+  if (!outer) return;
+  walking_ = false;
+  std::erase(agents_, nullptr);
+}
+
 void NavSystem::rebuild(const Scene* excluding) {
   SceneManager& sm = engine_->scenes();
   NavGeometry geo;
@@ -124,8 +137,7 @@ void NavSystem::rebuild(const Scene* excluding) {
   links_.clear();
   if (mesh_) links_ = std::move(links);
   ++version_;
-  for (NavAgent* a : std::vector<NavAgent*>(agents_))
-    if (a) a->onMeshChanged();
+  walkAgents([](NavAgent& a) { a.onMeshChanged(); });
 }
 
 NavLink* NavSystem::linkFor(uint32_t userId) const {
@@ -140,19 +152,14 @@ void NavSystem::addAgent(NavAgent* agent) {
 void NavSystem::removeAgent(NavAgent* agent) {
   auto it = std::find(agents_.begin(), agents_.end(), agent);
   if (it == agents_.end()) return;
-  if (stepping_) *it = nullptr;  // compacted when the walk ends
+  if (walking_) *it = nullptr;  // compacted when the walk ends
   else agents_.erase(it);
 }
 
 void NavSystem::stepAgents(float dt) {
-  stepping_ = true;
-  const size_t n = agents_.size();
-  for (size_t i = 0; i < n; ++i) {
-    NavAgent* a = agents_[i];
-    if (a && a->isActiveAndEnabled()) a->step(dt);
-  }
-  stepping_ = false;
-  std::erase(agents_, nullptr);
+  walkAgents([dt](NavAgent& a) {
+    if (a.isActiveAndEnabled()) a.step(dt);
+  });
 }
 
 const NavMesh* currentMesh() {

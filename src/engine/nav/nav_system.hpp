@@ -36,6 +36,7 @@ class NavSystem {
   // The scene link a Detour user id stands for.
   NavLink* linkFor(uint32_t userId) const;
 
+  // Agents register when first enabled and stay until destroyed, so disabled ones hear of mesh changes.
   void addAgent(NavAgent* agent);
   void removeAgent(NavAgent* agent);
   void stepAgents(float dt);
@@ -47,8 +48,10 @@ class NavSystem {
   std::unique_ptr<NavMesh> mesh_;
   uint64_t version_ = 0;
   std::vector<WeakRef<NavLink>> links_;  // user id - 1 -> link (valid while the mesh is)
-  std::vector<NavAgent*> agents_;
-  bool stepping_ = false;
+  template <class F>
+  void walkAgents(F&& f);
+  std::vector<NavAgent*> agents_;  // every agent enabled once and not yet destroyed
+  bool walking_ = false;
 };
 
 // Shorthands on the current engine's mesh (false / null when there is none).

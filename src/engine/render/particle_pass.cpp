@@ -181,7 +181,7 @@ void ParticlePass::finish() {
 }
 
 int ParticlePass::render(const Mat4& view, const Mat4& projection, const Vec3& camPos, const Vec3& fogColor,
-                         const Vec3& fog) {
+                         const Vec3& fog, uint32_t cullingMask) {
   vertices_.clear();
   quads_ = 0;
   // Camera axes in world space from the view matrix rows.
@@ -191,6 +191,8 @@ int ParticlePass::render(const Mat4& view, const Mat4& projection, const Vec3& c
   additive.clear();
   for (auto* ps : ParticleSystem::all()) {
     if (ps->particles().empty()) continue;
+    const int layer = ps->attached() ? ps->object().layer() : kDefaultLayer;
+    if (!((cullingMask >> layer) & 1u)) continue;
     auto& out = ps->blend == ParticleBlend::Additive ? additive : vertices_;
     const bool local = !ps->worldSpace && ps->attached();
     for (const auto& p : ps->particles()) {

@@ -2,6 +2,7 @@
 // Live particles of every system as camera-facing quads: one buffer, one call per blend mode.
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/render/gl/shader.hpp"
@@ -18,9 +19,10 @@ class ParticlePass {
  public:
   ParticlePass();
   ~ParticlePass();
-  // Builds the quads facing a camera with these world axes; returns draw calls.
+  // Builds the quads facing a camera with these world axes, of the systems on layers in `cullingMask`;
+  // returns draw calls.
   int render(const Mat4& view, const Mat4& projection, const Vec3& cameraPosition, const Vec3& fogColor,
-             const Vec3& fog);
+             const Vec3& fog, uint32_t cullingMask = 0xffffffffu);
   size_t lastQuadCount() const { return quads_; }
   // For the benchmark baseline: the last frame's vertices (alpha then additive) and how many are alpha.
   const std::vector<ParticleVertex>& lastVertices() const { return vertices_; }

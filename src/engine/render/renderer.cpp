@@ -5,6 +5,7 @@
 #include "engine/core/camera.hpp"
 #include "engine/core/debug_draw.hpp"
 #include "engine/core/engine.hpp"
+#include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/transform.hpp"
 #include "engine/render/particles/particle_system.hpp"
@@ -64,8 +65,15 @@ void Renderer::render(int w, int h) {
   glDisable(GL_CULL_FACE);
   glDisable(GL_SCISSOR_TEST);
   glDepthMask(GL_TRUE);
-  glClearColor(0.f, 0.f, 0.f, 1.f);
-  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  auto cameras = Camera::allByDepth();
+  warnWithoutCamera(active, cameras.empty());
+  // A first camera that clears everything itself spares a full clear (costly on a multisampled buffer).
+  const bool firstClears = !cameras.empty() && (cameras.front()->clearFlags == ClearFlags::SolidColor ||
+                                                cameras.front()->clearFlags == ClearFlags::Skybox);
+  if (!firstClears) {
+    glClearColor(0.f, 0.f, 0.f, 1.f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  }
 
   ViewSetup base;
   base.settings = settings;
@@ -76,7 +84,6 @@ void Renderer::render(int w, int h) {
     base.shadows = sun->shadows;
     base.shadowStrength = sun->shadowStrength;
   }
-  auto cameras = Camera::allByDepth();
   // The shadow map follows the main camera's view.
   Camera* mainCam = Camera::main();
   if (!mainCam && !cameras.empty()) mainCam = cameras.front();
@@ -107,8 +114,8 @@ void Renderer::render(int w, int h) {
       case ClearFlags::Nothing:
         break;
     }
-    stats_.drawCalls += scene_->renderLit(s);
-    stats_.drawCalls += particles_->render(s.view, s.projection, s.cameraPosition, fogColor, fog);
+    stats_.drawCalls += scene_->renderLit(s, cam->cullingMask);
+    stats_.drawCalls += particles_->render(s.view, s.projection, s.cameraPosition, fogColor, fog, cam->cullingMask);
     stats_.particles += particles_->lastQuadCount();
     stats_.drawCalls += ui_->render(cam, w, h);
     ++stats_.cameras;
@@ -117,6 +124,19 @@ void Renderer::render(int w, int h) {
   stats_.drawCalls += ui_->render(nullptr, w, h);
   if (debugDraw && (!DebugDraw::lines().empty() || !DebugDraw::labels().empty())) drawDebug(w, h);
   lastShadows_ = base.shadows;
+}
+
+void Renderer::warnWithoutCamera(const Scene* active, bool none) {
+  // Once per scene that comes up without one; a camera arriving later re-arms it.
+  if (!none) {
+    warnedScene_ = nullptr;
+    warnedName_.clear();
+    return;
+  }
+  if (!active || (active == warnedScene_ && active->name() == warnedName_)) return;
+  warnedScene_ = active;
+  warnedName_ = active->name();
+  log::warning("[Renderer] Scene '" + active->name() + "' has no camera: only overlay canvases are drawn");
 }
 
 void Renderer::drawDebug(int w, int h) {

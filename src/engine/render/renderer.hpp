@@ -2,10 +2,15 @@
 // The frame's drawing: the sun's shadow map, each camera in depth order (clear, meshes, particles,
 // its canvases), then the overlay canvases. Needs a current GL 3.3 context.
 #include <memory>
+#include <string>
 
 #include "engine/render/particle_pass.hpp"
 #include "engine/render/scene_pass.hpp"
 #include "engine/render/ui/ui_pass.hpp"
+
+namespace engine {
+class Scene;
+}
 
 namespace engine::render {
 
@@ -40,6 +45,7 @@ class Renderer {
  private:
   bool setupFor(Camera& camera, int width, int height, ViewSetup& out);
   void drawDebug(int width, int height);
+  void warnWithoutCamera(const Scene* active, bool none);
 
   std::unique_ptr<ScenePass> scene_;
   std::unique_ptr<ParticlePass> particles_;
@@ -47,6 +53,8 @@ class Renderer {
   RenderStats stats_;
   ViewSetup lastSetup_;
   bool lastShadows_ = false;
+  const Scene* warnedScene_ = nullptr;  // compared, never dereferenced
+  std::string warnedName_;
   struct Baseline;
   std::unique_ptr<Baseline> baseline_;
 };

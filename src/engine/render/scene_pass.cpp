@@ -112,6 +112,7 @@ ScenePass::ScenePass()
     meshes_[i] = std::make_unique<GpuMesh>(meshData_[i]);
   }
   glGenBuffers(1, &instanceBuffer_);
+  glGenBuffers(1, &culledBuffer_);
 
   glGenTextures(1, &shadowTexture_);
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);
@@ -137,6 +138,7 @@ ScenePass::~ScenePass() {
   glDeleteFramebuffers(1, &shadowFbo_);
   glDeleteTextures(1, &shadowTexture_);
   glDeleteBuffers(1, &instanceBuffer_);
+  glDeleteBuffers(1, &culledBuffer_);
 }
 
 size_t ScenePass::collect() {
@@ -144,7 +146,10 @@ size_t ScenePass::collect() {
     b.opaque.clear();
     b.transparent.clear();
     b.casters.clear();
+    b.opaqueLayers.clear();
+    b.transparentLayers.clear();
   }
+  layersPresent_ = 0;
   size_t count = 0;
   bool first = true;
   if (Engine::exists()) {
@@ -156,7 +161,11 @@ size_t ScenePass::collect() {
       const Mat4& m = mr->transform().localToWorldMatrix();
       std::memcpy(d.model, glm::value_ptr(m), sizeof d.model);
       auto& bucket = buckets_[static_cast<int>(mr->shape)];
-      (c.a < 0.999f ? bucket.transparent : bucket.opaque).push_back(d);
+      const bool transparent = c.a < 0.999f;
+      (transparent ? bucket.transparent : bucket.opaque).push_back(d);
+      const auto layer = static_cast<uint8_t>(mr->object().layer());
+      (transparent ? bucket.transparentLayers : bucket.opaqueLayers).push_back(layer);
+      layersPresent_ |= 1u << layer;
       if (mr->castShadows && c.a > 0.5f) bucket.casters.push_back(d);
       Vec3 p{m[3]};
       if (first) boundsMin_ = boundsMax_ = p, first = false;
@@ -168,16 +177,9 @@ size_t ScenePass::collect() {
   // One upload for the frame: every bucket's runs back to back.
   size_t total = 0;
   for (auto& b : buckets_) total += b.opaque.size() + b.transparent.size() + b.casters.size();
-  size_t bytes = std::max<size_t>(total, 1) * sizeof(InstanceData);
-  glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-  if (bytes > instanceCapacity_) {
-    instanceCapacity_ = bytes * 2;
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-  } else {
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_STREAM_DRAW);
-  }
+  upload(instanceBuffer_, instanceCapacity_, std::max<size_t>(total, 1) * sizeof(InstanceData));
   size_t offset = 0;
-  auto upload = [&](const std::vector<InstanceData>& v, size_t& at) {
+  auto put = [&](const std::vector<InstanceData>& v, size_t& at) {
     at = offset;
     if (v.empty()) return;
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(v.size() * sizeof(InstanceData)),
@@ -185,12 +187,19 @@ size_t ScenePass::collect() {
     offset += v.size() * sizeof(InstanceData);
   };
   for (auto& b : buckets_) {
-    upload(b.opaque, b.opaqueOffset);
-    upload(b.transparent, b.transparentOffset);
-    upload(b.casters, b.castersOffset);
+    put(b.opaque, b.opaqueOffset);
+    put(b.transparent, b.transparentOffset);
+    put(b.casters, b.castersOffset);
   }
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   return count;
+}
+
+void ScenePass::upload(GLuint buffer, size_t& capacity, size_t bytes) {
+  // Orphans the buffer (binds it for the sub-data uploads that follow).
+  glBindBuffer(GL_ARRAY_BUFFER, buffer);
+  if (bytes > capacity) capacity = bytes * 2;
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
 }
 
 Mat4 ScenePass::fitSunMatrix(const Vec3& sunDirection, const Mat4& view, const Mat4& projection, float distance) {
@@ -280,25 +289,70 @@ void ScenePass::setLitUniforms(const ViewSetup& s) {
   lit_.set("uShadow", 0);
 }
 
-int ScenePass::renderLit(const ViewSetup& s) {
+int ScenePass::renderLit(const ViewSetup& s, uint32_t cullingMask) {
+  const uint32_t seen = layersPresent_ & cullingMask;
+  if (seen == 0) return 0;  // a UI camera over the scene
+  if (seen == layersPresent_) {
+    setLitUniforms(s);
+    return drawBuckets(instanceBuffer_, nullptr);
+  }
+  // Some layers only: this camera's instances in their own upload, still one call per shape.
+  size_t total = 0;
+  for (int i = 0; i < kShapeCount; ++i) {
+    const Bucket& b = buckets_[i];
+    Culled& c = culled_[i];
+    c.opaque.clear();
+    c.transparent.clear();
+    for (size_t k = 0; k < b.opaque.size(); ++k)
+      if ((cullingMask >> b.opaqueLayers[k]) & 1u) c.opaque.push_back(b.opaque[k]);
+    for (size_t k = 0; k < b.transparent.size(); ++k)
+      if ((cullingMask >> b.transparentLayers[k]) & 1u) c.transparent.push_back(b.transparent[k]);
+    total += c.opaque.size() + c.transparent.size();
+  }
+  upload(culledBuffer_, culledCapacity_, std::max<size_t>(total, 1) * sizeof(InstanceData));
+  size_t offset = 0;
+  auto put = [&](const std::vector<InstanceData>& v, size_t& at) {
+    at = offset;
+    if (v.empty()) return;
+    const auto bytes = static_cast<GLsizeiptr>(v.size() * sizeof(InstanceData));
+    glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), bytes, v.data());
+    offset += v.size() * sizeof(InstanceData);
+  };
+  for (Culled& c : culled_) {
+    put(c.opaque, c.opaqueOffset);
+    put(c.transparent, c.transparentOffset);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, 0);
   setLitUniforms(s);
+  return drawBuckets(culledBuffer_, &culled_);
+}
+
+int ScenePass::drawBuckets(GLuint buffer, const std::array<Culled, kShapeCount>* culled) {
+  auto opaque = [&](int i) -> std::pair<size_t, size_t> {
+    if (culled) return {(*culled)[i].opaqueOffset, (*culled)[i].opaque.size()};
+    return {buckets_[i].opaqueOffset, buckets_[i].opaque.size()};
+  };
+  auto transparent = [&](int i) -> std::pair<size_t, size_t> {
+    if (culled) return {(*culled)[i].transparentOffset, (*culled)[i].transparent.size()};
+    return {buckets_[i].transparentOffset, buckets_[i].transparent.size()};
+  };
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   int calls = 0;
   for (int i = 0; i < kShapeCount; ++i) {
-    auto& b = buckets_[i];
-    if (b.opaque.empty()) continue;
-    meshes_[i]->drawInstanced(instanceBuffer_, b.opaqueOffset, static_cast<GLsizei>(b.opaque.size()));
+    auto [at, n] = opaque(i);
+    if (n == 0) continue;
+    meshes_[i]->drawInstanced(buffer, at, static_cast<GLsizei>(n));
     ++calls;
   }
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
   for (int i = 0; i < kShapeCount; ++i) {
-    auto& b = buckets_[i];
-    if (b.transparent.empty()) continue;
-    meshes_[i]->drawInstanced(instanceBuffer_, b.transparentOffset, static_cast<GLsizei>(b.transparent.size()));
+    auto [at, n] = transparent(i);
+    if (n == 0) continue;
+    meshes_[i]->drawInstanced(buffer, at, static_cast<GLsizei>(n));
     ++calls;
   }
   glDepthMask(GL_TRUE);

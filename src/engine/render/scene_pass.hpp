@@ -49,7 +49,10 @@ class ScenePass {
   static Mat4 fitSunMatrix(const Vec3& sunDirection, const Mat4& view, const Mat4& projection, float distance);
 
   int renderShadows(const Mat4& lightViewProjection);  // returns draw calls
-  int renderLit(const ViewSetup& setup);               // returns draw calls
+  // The meshes on layers in `cullingMask`; returns draw calls.
+  int renderLit(const ViewSetup& setup, uint32_t cullingMask = 0xffffffffu);
+  // Layers that hold at least one collected mesh.
+  uint32_t layersPresent() const { return layersPresent_; }
 
   // Benchmark baseline: the collected instances expanded into world-space triangles, drawn with the
   // same shaders in one call per pass.
@@ -72,11 +75,21 @@ class ScenePass {
   // Per shape: opaque instances then transparent ones; casters flagged separately.
   struct Bucket {
     std::vector<InstanceData> opaque, transparent, casters;
+    std::vector<uint8_t> opaqueLayers, transparentLayers;  // per instance
     size_t opaqueOffset = 0, transparentOffset = 0, castersOffset = 0;
   };
+  // A camera that sees only some of the layers present draws from its own upload.
+  struct Culled {
+    std::vector<InstanceData> opaque, transparent;
+    size_t opaqueOffset = 0, transparentOffset = 0;
+  };
+  static void upload(GLuint buffer, size_t& capacity, size_t bytes);
+  int drawBuckets(GLuint buffer, const std::array<Culled, kShapeCount>* culled);
   std::array<Bucket, kShapeCount> buckets_;
-  GLuint instanceBuffer_ = 0;
-  size_t instanceCapacity_ = 0;
+  std::array<Culled, kShapeCount> culled_;
+  GLuint instanceBuffer_ = 0, culledBuffer_ = 0;
+  size_t instanceCapacity_ = 0, culledCapacity_ = 0;
+  uint32_t layersPresent_ = 0;
   GLuint shadowFbo_ = 0, shadowTexture_ = 0;
   Vec3 boundsMin_{0.f}, boundsMax_{0.f};
 };

@@ -38,13 +38,21 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
   w->driver_ = driver ? driver : "";
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
   flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
-  w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                options.width, options.height, flags);
+  // Multisampled first; a driver that has no such framebuffer gets a plain one, without a word.
+  for (int samples : {options.multisamples > 1 ? options.multisamples : 0, 0}) {
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 1 ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples > 1 ? samples : 0);
+    w->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                  options.width, options.height, flags);
+    if (w->window_) w->context_ = SDL_GL_CreateContext(w->window_);
+    if (w->context_ || samples <= 1) break;
+    if (w->window_) SDL_DestroyWindow(w->window_);
+    w->window_ = nullptr;
+  }
   if (!w->window_) {
     error = std::string("[Window] Can't create the window: ") + SDL_GetError();
     return nullptr;
   }
-  w->context_ = SDL_GL_CreateContext(w->window_);
   if (!w->context_) {
     error = std::string("[Window] Can't create an OpenGL 3.3 core context: ") + SDL_GetError();
     return nullptr;
@@ -54,6 +62,11 @@ std::unique_ptr<Window> Window::open(const WindowOptions& options, std::string& 
             std::to_string(epoxy_gl_version() % 10);
     return nullptr;
   }
+  GLint sampleBuffers = 0, samples = 0;
+  glGetIntegerv(GL_SAMPLE_BUFFERS, &sampleBuffers);
+  glGetIntegerv(GL_SAMPLES, &samples);
+  w->samples_ = sampleBuffers > 0 ? samples : 0;
+  if (w->samples_ > 1) glEnable(GL_MULTISAMPLE);
   // Not every driver offers vsync (Xvfb, offscreen); running without it is fine.
   if (SDL_GL_SetSwapInterval(options.vsync ? 1 : 0) != 0 && options.vsync)
     log::info(std::string("[Window] No vsync: ") + SDL_GetError());

@@ -16,6 +16,7 @@ struct WindowOptions {
   std::string title = "Bulwark";
   bool vsync = true;
   bool hidden = false;  // tests and benchmarks
+  int multisamples = 4;  // asked for; a driver that refuses gets a plain framebuffer
 };
 
 class Window {
@@ -34,6 +35,8 @@ class Window {
   void setSize(int width, int height);
   void swap();
   const std::string& videoDriver() const { return driver_; }
+  // Samples per pixel of the framebuffer (0 or 1 without multisampling).
+  int samples() const { return samples_; }
 
   // Reads the back buffer (call before swap): RGBA rows top to bottom, alpha 255.
   std::vector<uint8_t> readPixels(int& width, int& height) const;
@@ -45,6 +48,7 @@ class Window {
   SDL_Window* window_ = nullptr;
   void* context_ = nullptr;
   std::string driver_;
+  int samples_ = 0;
 };
 
 // True when an X11 or Wayland display is named in the environment.

@@ -1,3 +1,5 @@
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <system_error>
 
@@ -27,24 +29,55 @@ void WriteFlatFile(const std::filesystem::path& path, std::string_view text) {
   }
 }
 
-std::optional<std::string> ReadFlatFile(const std::filesystem::path& path) {
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return std::nullopt;
+std::optional<std::string> ReadFlatFile(const std::filesystem::path& path, size_t maxBytes) {
+  constexpr const char* kReporter = "LocalStorageDao";
+  auto temporary = path;
+  temporary += ".tmp";
+  // Anything but a regular file here would fail every later save (or redirect it).
+  if (FileHandling::IsOccupiedByNonRegular(temporary))
+    SetAsideUnreadable(temporary, "not a regular file", kReporter);
+  FileHandling::ReadResult read;
   try {
-    return FileHandling::ReadAllText(path);
+    read = FileHandling::ReadRegularFile(path, maxBytes);
   } catch (const std::exception& e) {
-    LogFailure("LocalStorageDao", "Can't read", path, e.what());
+    LogFailure(kReporter, "Can't read", path, e.what());
     return std::nullopt;
   }
+  switch (read.status) {
+    case FileHandling::ReadStatus::Read:
+      return std::move(read.text);
+    case FileHandling::ReadStatus::Missing:
+      return std::nullopt;
+    case FileHandling::ReadStatus::NotRegular:
+      SetAsideUnreadable(path, "not a regular file", kReporter);
+      return std::nullopt;
+    case FileHandling::ReadStatus::TooLarge:
+      SetAsideUnreadable(path, "larger than " + std::to_string(maxBytes) + " bytes", kReporter);
+      return std::nullopt;
+  }
+  return std::nullopt;
 }
 
+namespace {
+std::string MoveAsideLogged(const std::filesystem::path& path) {
+  try {
+    return "; kept it as " + FileHandling::MoveAside(path).string();
+  } catch (const std::exception& e) {
+    return std::string(" (could not move it aside: ") + e.what() + ")";
+  }
+}
+}  // namespace
+
 void SetAsideUnreadable(const std::filesystem::path& path, std::string_view reason, std::string_view reporter) {
-  auto bad = path;
-  bad += ".bad";
-  std::error_code ec;
-  std::filesystem::rename(path, bad, ec);
-  std::string where = ec ? " (could not move it aside: " + ec.message() + ")" : "; kept it as " + bad.string();
-  LogFailure(reporter, "Can't read", path, std::string(reason) + where);
+  LogFailure(reporter, "Can't read", path, std::string(reason) + MoveAsideLogged(path));
+}
+
+void KeepAside(const std::filesystem::path& path, std::string_view reason, std::string_view reporter) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return;
+  std::string line;
+  line.append(1, '[').append(reporter).append("] Refused ").append(path.string()).append(": ").append(reason);
+  engine::log::warning(line + MoveAsideLogged(path));
 }
 
 void RemoveFlatFile(const std::filesystem::path& path) {

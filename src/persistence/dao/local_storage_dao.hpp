@@ -18,10 +18,13 @@ namespace detail {
 std::filesystem::path FlatFilePath(const std::filesystem::path& dataDirectory, std::string_view name);
 // Writes through a synced temporary file and a rename; logs and keeps the old file on failure.
 void WriteFlatFile(const std::filesystem::path& path, std::string_view text);
-// None when the file is missing; logs and gives none when it can't be read.
-std::optional<std::string> ReadFlatFile(const std::filesystem::path& path);
+// None when the file is missing; logs and gives none when it can't be read. Whatever stands at the
+// path or its temporary sibling and is not a regular file, and a file over maxBytes, is moved aside.
+std::optional<std::string> ReadFlatFile(const std::filesystem::path& path, size_t maxBytes);
 // Logs why the file can't be used and moves it aside with ".bad" appended.
 void SetAsideUnreadable(const std::filesystem::path& path, std::string_view reason, std::string_view reporter);
+// Moves a readable but refused file aside (logged as a warning); nothing when it is gone.
+void KeepAside(const std::filesystem::path& path, std::string_view reason, std::string_view reporter);
 void LogFailure(std::string_view reporter, std::string_view what, const std::filesystem::path& path,
                 std::string_view reason);
 }  // namespace detail
@@ -29,9 +32,15 @@ void LogFailure(std::string_view reporter, std::string_view what, const std::fil
 template <class T>
 class LocalStorageDao final : public IDao<T> {
  public:
+  // Far above any real record of this kind; a larger file is not read.
+  static constexpr size_t DEFAULT_MAX_FILE_BYTES = size_t{1} << 20;
+
   explicit LocalStorageDao(std::string filename,
-                           const std::filesystem::path& dataDirectory = engine::Application::persistentDataPath())
-      : _filename(std::move(filename)), _filePath(detail::FlatFilePath(dataDirectory, _filename)) {}
+                           const std::filesystem::path& dataDirectory = engine::Application::persistentDataPath(),
+                           size_t maxFileBytes = DEFAULT_MAX_FILE_BYTES)
+      : _filename(std::move(filename)),
+        _filePath(detail::FlatFilePath(dataDirectory, _filename)),
+        _maxFileBytes(maxFileBytes) {}
 
   void Save(T&& record) override { Save(static_cast<const T&>(record)); }
   void Save(const T& record) override {
@@ -46,7 +55,7 @@ class LocalStorageDao final : public IDao<T> {
   }
 
   std::optional<T> Load() override {
-    auto text = detail::ReadFlatFile(_filePath);
+    auto text = detail::ReadFlatFile(_filePath, _maxFileBytes);
     if (!text) return std::nullopt;
     try {
       return json::RecordCodec<T>::Read(*text);
@@ -57,12 +66,14 @@ class LocalStorageDao final : public IDao<T> {
   }
 
   void Remove() override;
+  void KeepAside(std::string_view reason) override { detail::KeepAside(_filePath, reason, "LocalStorageDao"); }
 
   const std::filesystem::path& FilePath() const { return _filePath; }
 
  private:
   std::string _filename;
   std::filesystem::path _filePath;
+  size_t _maxFileBytes;
 };
 
 namespace detail {

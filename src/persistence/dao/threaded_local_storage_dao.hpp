@@ -26,12 +26,15 @@ class ThreadedLocalStorageDao final : public orb_utils::dao::IDao<T> {
   static constexpr const char* NEW_FILE_PREFIX = ".new";
   static constexpr const char* OLD_FILE_PREFIX = ".old";
   static constexpr std::chrono::milliseconds SHUTDOWN_WAIT{3000};
+  // Far above any real snapshot; a larger file is not read (nor allowed to stall the start).
+  static constexpr size_t DEFAULT_MAX_FILE_BYTES = size_t{16} << 20;
 
   ThreadedLocalStorageDao(StringExecutor& stringThreadExecutor, PoolExecutor& bytesThreadExecutor,
                           PlainExecutor& separateThreadExecutor, const std::string& fileName,
-                          const std::filesystem::path& dataDirectory = engine::Application::persistentDataPath())
+                          const std::filesystem::path& dataDirectory = engine::Application::persistentDataPath(),
+                          size_t maxFileBytes = DEFAULT_MAX_FILE_BYTES)
       : _core(std::make_shared<ThreadedStorageCore>(stringThreadExecutor, bytesThreadExecutor, separateThreadExecutor,
-                                                    MakePaths(dataDirectory, fileName))) {}
+                                                    MakePaths(dataDirectory, fileName), maxFileBytes)) {}
   // Waits (with a limit) for the write in flight; late results are then ignored.
   ~ThreadedLocalStorageDao() override { Dispose(); }
   ThreadedLocalStorageDao(const ThreadedLocalStorageDao&) = delete;
@@ -50,6 +53,7 @@ class ThreadedLocalStorageDao final : public orb_utils::dao::IDao<T> {
   }
 
   void Remove() override { _core->Remove(); }
+  void KeepAside(std::string_view reason) override { _core->KeepLoadedAside(reason); }
 
   void Dispose(std::chrono::milliseconds limit = SHUTDOWN_WAIT) { _core->Dispose(limit); }
 

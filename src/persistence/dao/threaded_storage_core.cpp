@@ -1,10 +1,13 @@
 #include "persistence/dao/threaded_storage_core.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
 #include <stdexcept>
 #include <system_error>
 #include <thread>
+#include <utility>
 
 #include "engine/core/log.hpp"
 #include "persistence/file_handling.hpp"
@@ -18,11 +21,12 @@ using orb_utils::DataPool;
 using orb_utils::FileHandling;
 
 ThreadedStorageCore::ThreadedStorageCore(StringExecutor& strings, PoolExecutor& pools, PlainExecutor& plain,
-                                         StoragePaths paths)
+                                         StoragePaths paths, size_t maxFileBytes)
     : _stringThreadExecutor(strings),
       _bytesThreadExecutor(pools),
       _separateThreadExecutor(plain),
-      _paths(std::move(paths)) {
+      _paths(std::move(paths)),
+      _maxFileBytes(maxFileBytes) {
   for (int i = 0; i < 2; ++i) {
     _freeQueue.push_back(std::make_shared<DataPool>());
     ++_poolCount;
@@ -108,6 +112,7 @@ void ThreadedStorageCore::OnEncoded(std::uint64_t seq, std::shared_ptr<DataPool>
 
 void ThreadedStorageCore::StartWrite(std::uint64_t seq, std::shared_ptr<DataPool> pool) {
   _saveInProgress = true;
+  _loadedFrom.clear();
   _newestStarted = seq;
   auto self = shared_from_this();
   _separateThreadExecutor.Execute([paths = _paths, pool] { WriteRotation(paths, *pool); },
@@ -150,44 +155,75 @@ void ThreadedStorageCore::WriteRotation(const StoragePaths& paths, const DataPoo
     FileHandling::WriteBytesDurable(paths.newFile, pool.Buffer.get(), static_cast<size_t>(pool.Position));
   } catch (...) {
     std::error_code ec;
-    std::filesystem::remove(paths.newFile, ec);
+    if (!FileHandling::IsOccupiedByNonRegular(paths.newFile)) std::filesystem::remove(paths.newFile, ec);
     throw;
   }
-  std::error_code ec;
-  // Rotate only when there is a main file: with none (after an interrupted rotation) the ".old" file
-  // is the only whole copy and must stay until the new main file is in place.
-  if (std::filesystem::exists(paths.file, ec)) {
-    FileHandling::DeleteIfExistsOrThrow(paths.oldFile);
-    FileHandling::RenameIfExistsOrThrow(paths.file, paths.oldFile);
+  // Something other than a file at these paths would make a rename fail or be rotated in place of a
+  // good copy; it goes aside. Rotate only a regular main file: with none (after an interrupted
+  // rotation, or a bad one set aside) the ".old" file is the only whole copy and stays until the new
+  // main file is in place. rename replaces ".old" in one step, so a whole copy exists throughout.
+  if (FileHandling::IsOccupiedByNonRegular(paths.oldFile)) FileHandling::MoveAside(paths.oldFile);
+  if (FileHandling::IsOccupiedByNonRegular(paths.file)) {
+    FileHandling::MoveAside(paths.file);
+  } else if (::rename(paths.file.c_str(), paths.oldFile.c_str()) != 0 && errno != ENOENT) {
+    throw std::runtime_error("[FileHandling] Can't rename " + paths.file.string() + ": " + std::strerror(errno));
   }
   if (::rename(paths.newFile.c_str(), paths.file.c_str()) != 0)
     throw std::runtime_error("[FileHandling] Can't rename " + paths.newFile.string() + ": " + std::strerror(errno));
   FileHandling::SyncDirectory(paths.directory);
 }
 
+namespace {
+// Moves the file aside and says where it went, for the log line.
+std::string MoveAsideLogged(const std::filesystem::path& path) {
+  try {
+    return "; kept it as " + FileHandling::MoveAside(path).string();
+  } catch (const std::exception& e) {
+    return std::string(" (could not move it aside: ") + e.what() + ")";
+  }
+}
+}  // namespace
+
 bool ThreadedStorageCore::Load(const Parse& parse) {
+  _loadedFrom.clear();
+  for (const auto* path : {&_paths.file, &_paths.oldFile, &_paths.newFile})
+    if (FileHandling::IsOccupiedByNonRegular(*path))
+      engine::log::error(std::string(kTag) + "Can't use " + path->string() + ": not a regular file" +
+                         MoveAsideLogged(*path));
   for (const auto* path : {&_paths.file, &_paths.oldFile}) {
-    std::error_code ec;
-    if (!std::filesystem::exists(*path, ec)) continue;
-    std::string text;
+    FileHandling::ReadResult read;
     try {
-      text = FileHandling::ReadAllText(*path);
+      read = FileHandling::ReadRegularFile(*path, _maxFileBytes);
     } catch (const std::exception& e) {
       engine::log::error(std::string(kTag) + e.what());
       continue;
     }
+    if (read.status == FileHandling::ReadStatus::Missing) continue;
+    if (read.status != FileHandling::ReadStatus::Read) {
+      const std::string why = read.status == FileHandling::ReadStatus::TooLarge
+                                  ? "larger than " + std::to_string(_maxFileBytes) + " bytes"
+                                  : "not a regular file";
+      engine::log::error(std::string(kTag) + "Can't read " + path->string() + ": " + why + MoveAsideLogged(*path));
+      continue;
+    }
     try {
-      parse(text);
+      parse(read.text);
+      _loadedFrom = *path;
       return true;
     } catch (const std::exception& e) {
-      auto bad = *path;
-      bad += ".bad";
-      std::filesystem::rename(*path, bad, ec);
-      engine::log::error(std::string(kTag) + "Can't read " + path->string() + ": " + e.what() +
-                         (ec ? " (could not move it aside)" : "; kept it as " + bad.string()));
+      engine::log::error(std::string(kTag) + "Can't read " + path->string() + ": " + e.what() + MoveAsideLogged(*path));
     }
   }
   return false;
+}
+
+void ThreadedStorageCore::KeepLoadedAside(std::string_view reason) {
+  if (_loadedFrom.empty()) return;
+  const auto path = std::exchange(_loadedFrom, {});
+  std::error_code ec;
+  if (std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found) return;
+  engine::log::warning(std::string(kTag) + "Refused " + path.string() + ": " + std::string(reason) +
+                       MoveAsideLogged(path));
 }
 
 void ThreadedStorageCore::DeleteStoredFiles() {
@@ -222,8 +258,21 @@ bool ThreadedStorageCore::WaitForIdle(std::chrono::milliseconds limit) {
   for (;;) {
     Poll();
     if (IsIdle()) return true;
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::microseconds(100));
+    const auto now = std::chrono::steady_clock::now();
+    if (now >= deadline) return false;
+    // Sleep until the step in flight finishes rather than in fixed slices: each needless wake-up
+    // costs the low-priority worker its core when the two share one. The slice bounds the wait when
+    // steps of several executors are in flight.
+    const auto slice = std::min(std::chrono::duration_cast<std::chrono::microseconds>(deadline - now),
+                                std::chrono::microseconds(2000));
+    if (_stringThreadExecutor.Pending() > 0)
+      _stringThreadExecutor.WaitForAny(slice);
+    else if (_bytesThreadExecutor.Pending() > 0)
+      _bytesThreadExecutor.WaitForAny(slice);
+    else if (_separateThreadExecutor.Pending() > 0)
+      _separateThreadExecutor.WaitForAny(slice);
+    else
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
   }
 }
 

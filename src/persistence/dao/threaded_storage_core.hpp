@@ -33,12 +33,17 @@ class ThreadedStorageCore : public std::enable_shared_from_this<ThreadedStorageC
   using Serialize = std::function<std::string()>;
   using Parse = std::function<void(std::string_view)>;
 
-  ThreadedStorageCore(StringExecutor& strings, PoolExecutor& pools, PlainExecutor& plain, StoragePaths paths);
+  ThreadedStorageCore(StringExecutor& strings, PoolExecutor& pools, PlainExecutor& plain, StoragePaths paths,
+                      size_t maxFileBytes);
 
   // Numbers the save and starts its serialise step; returns the number.
   std::uint64_t Save(Serialize serialize);
-  // Tries the main file, then the ".old" one; an unreadable file is logged and moved aside (".bad").
+  // Tries the main file, then the ".old" one. Whatever stands at any of the three paths and is not
+  // a regular file, a file over the size limit and an unreadable one are logged and moved aside
+  // (".bad"), so the next save lands and no good copy is rotated away for them.
   bool Load(const Parse& parse);
+  // Moves the file the last Load read from aside (the record was refused by its user).
+  void KeepLoadedAside(std::string_view reason);
   void Remove();
 
   // Steps the three executors once (the frame loop normally does this).
@@ -58,7 +63,9 @@ class ThreadedStorageCore : public std::enable_shared_from_this<ThreadedStorageC
   size_t FreePoolCount() const { return _freeQueue.size(); }
 
   // Worker thread: write ".new" durably, rotate, sync the directory. Throws on failure; a failed
-  // ".new" write leaves the main and ".old" files untouched and deletes the ".new" file.
+  // ".new" write leaves the main and ".old" files untouched and deletes the ".new" file. Only a
+  // regular main file becomes ".old" (replacing the previous one in one rename); anything else at
+  // the main or ".old" path is moved aside first.
   static void WriteRotation(const StoragePaths& paths, const orb_utils::DataPool& pool);
 
  private:
@@ -81,6 +88,8 @@ class ThreadedStorageCore : public std::enable_shared_from_this<ThreadedStorageC
   PoolExecutor& _bytesThreadExecutor;
   PlainExecutor& _separateThreadExecutor;
   StoragePaths _paths;
+  size_t _maxFileBytes;
+  std::filesystem::path _loadedFrom;  // empty once a save replaced what was loaded
   std::deque<std::shared_ptr<orb_utils::DataPool>> _freeQueue;
   std::optional<Waiting> _saveQueue;
   size_t _poolCount = 0;

@@ -2,9 +2,12 @@
 // Executors that run one work item on a fresh background thread and then an action with its result on
 // the main thread. Poll() must be called once per frame on the main thread (the frame loop's tickables);
 // actions run inside it.
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <utility>
 
@@ -43,6 +46,12 @@ class ISeparateThreadExecutor : public IPollable {
   virtual void Execute(Work work, Action action, Failure failure = {}) = 0;
   // Work items started and not yet completed.
   virtual size_t Pending() const = 0;
+  // Blocks until a started work item has finished (its action then runs in the next Poll) or the limit
+  // passed; true when one has. Executors that can't tell just wait a short while.
+  virtual bool WaitForAny(std::chrono::microseconds limit) {
+    std::this_thread::sleep_for(std::min(limit, std::chrono::microseconds(100)));
+    return false;
+  }
 };
 
 namespace impl {
@@ -63,6 +72,7 @@ class DefaultSeparateThreadExecutor final : public ISeparateThreadExecutor<T>, p
   }
   void Poll() override { ThreadExecutorBase::Poll(); }
   size_t Pending() const override { return ThreadExecutorBase::Pending(); }
+  bool WaitForAny(std::chrono::microseconds limit) override { return ThreadExecutorBase::WaitForAny(limit); }
   bool WaitForThreads(std::chrono::milliseconds limit) { return ThreadExecutorBase::WaitForThreads(limit); }
   // Waits (with a limit) for the running work items; their actions are dropped.
   void Dispose(std::chrono::milliseconds limit = DEFAULT_SHUTDOWN_WAIT) { ThreadExecutorBase::Dispose(limit); }

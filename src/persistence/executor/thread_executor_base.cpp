@@ -65,6 +65,15 @@ void ThreadExecutorBase::Poll() {
   for (auto& job : finished) job->Complete(job->failed, job->error);
 }
 
+bool ThreadExecutorBase::WaitForAny(std::chrono::microseconds limit) {
+  if (_jobs.empty()) return false;
+  std::unique_lock lock(_signal->mutex);
+  return _signal->finished.wait_for(lock, limit, [&] {
+    return std::any_of(_jobs.begin(), _jobs.end(),
+                       [](const auto& job) { return job->done.load(std::memory_order_acquire); });
+  });
+}
+
 bool ThreadExecutorBase::WaitForThreads(std::chrono::milliseconds limit) {
   std::unique_lock lock(_signal->mutex);
   return _signal->finished.wait_for(lock, limit, [&] {

@@ -38,6 +38,8 @@ class ThreadExecutorBase {
   void Poll();
   // Jobs started and not yet completed by Poll.
   size_t Pending() const { return _jobs.size(); }
+  // Waits until some started job's thread has finished, or the limit passed; completes nothing.
+  bool WaitForAny(std::chrono::microseconds limit);
   // Waits until every started job's thread has finished, or the limit passed; completes nothing.
   bool WaitForThreads(std::chrono::milliseconds limit);
   // End of the owning context: waits (with a limit) for running threads, then drops jobs that were

@@ -1,55 +1,34 @@
 #include "persistence/preferences/interval_time_manager.hpp"
 
 #include <algorithm>
-#include <vector>
+
+#include "reactive/timers.hpp"
 
 namespace orb_utils::timers {
 
-int IntervalTimeManager::OnElapsed(std::function<void()> handler) {
-  _elapsed[_nextId] = std::move(handler);
-  return _nextId++;
-}
-
-int IntervalTimeManager::OnRemainTimeUpdated(std::function<void(Duration)> handler) {
-  _remainTimeUpdated[_nextId] = std::move(handler);
-  return _nextId++;
-}
-
-void IntervalTimeManager::Unsubscribe(int id) {
-  _elapsed.erase(id);
-  _remainTimeUpdated.erase(id);
-}
-
 void IntervalTimeManager::StartTimer(Duration interval) {
+  _disposables.clear();
   _running = false;
   _remainTimeInterval = std::max(interval, Duration{0});
-  _sinceTick = {};
-  // Handlers may start a new countdown; copies keep the walk safe.
-  auto handlers = _remainTimeUpdated;
-  for (auto& [id, handler] : handlers) handler(_remainTimeInterval);
+  _remainTimeUpdated.onNext(_remainTimeInterval);
+  // A subscriber may have started another countdown meanwhile; that one stands.
+  if (_running) return;
   _running = true;
-}
-
-void IntervalTimeManager::Update(std::chrono::duration<double> unscaledDelta) {
-  if (!_running || unscaledDelta.count() <= 0) return;
-  _sinceTick += unscaledDelta;
-  while (_running && _sinceTick >= _secondInterval) {
-    _sinceTick -= _secondInterval;
-    Tick();
-  }
+  const double period = std::chrono::duration<double>(_secondInterval).count();
+  rx::interval(period, /*unscaled=*/true).subscribe([this] { Tick(); }).addTo(_disposables);
 }
 
 void IntervalTimeManager::Tick() {
+  if (!_running) return;
   if (_remainTimeInterval <= Duration{0}) {
     _running = false;
-    auto handlers = _elapsed;
-    for (auto& [id, handler] : handlers) handler();
+    _disposables.clear();
+    _elapsed.onNext(rx::Unit{});
     return;
   }
   // A part second left counts down to zero, never below it.
   _remainTimeInterval = std::max(_remainTimeInterval - _secondInterval, Duration{0});
-  auto handlers = _remainTimeUpdated;
-  for (auto& [id, handler] : handlers) handler(_remainTimeInterval);
+  _remainTimeUpdated.onNext(_remainTimeInterval);
 }
 
 }  // namespace orb_utils::timers

@@ -1,10 +1,12 @@
 #pragma once
-// A once-per-second countdown. Plain callbacks stand for the streams: OnElapsed fires when the time is
-// up, OnRemainTimeUpdated with the time left (never negative). Update() is driven with unscaled frame
-// time on the main thread.
+// A once-per-second countdown on the reactive layer: Elapsed fires when the time is up,
+// RemainTimeUpdated gives the time left (never negative). The ticks come from an unscaled
+// one-second interval on the frame dispatcher (main thread).
 #include <chrono>
-#include <functional>
-#include <map>
+
+#include "reactive/disposable.hpp"
+#include "reactive/observable.hpp"
+#include "reactive/subject.hpp"
 
 namespace orb_utils::timers {
 
@@ -12,34 +14,28 @@ class IIntervalTimeManager {
  public:
   using Duration = std::chrono::milliseconds;
   virtual ~IIntervalTimeManager() = default;
-  // Subscriptions return an id for Unsubscribe.
-  virtual int OnElapsed(std::function<void()> handler) = 0;
-  virtual int OnRemainTimeUpdated(std::function<void(Duration)> handler) = 0;
-  virtual void Unsubscribe(int id) = 0;
+  virtual rx::Observable<rx::Unit> Elapsed() const = 0;
+  virtual rx::Observable<Duration> RemainTimeUpdated() const = 0;
   // Replaces a running countdown.
   virtual void StartTimer(Duration interval) = 0;
 };
 
 class IntervalTimeManager final : public IIntervalTimeManager {
  public:
-  int OnElapsed(std::function<void()> handler) override;
-  int OnRemainTimeUpdated(std::function<void(Duration)> handler) override;
-  void Unsubscribe(int id) override;
+  rx::Observable<rx::Unit> Elapsed() const override { return _elapsed.asObservable(); }
+  rx::Observable<Duration> RemainTimeUpdated() const override { return _remainTimeUpdated.asObservable(); }
   void StartTimer(Duration interval) override;
-  // Main thread, each frame: advances the periodic timer by unscaled time.
-  void Update(std::chrono::duration<double> unscaledDelta);
   bool Running() const { return _running; }
 
  private:
   void Tick();
 
+  rx::CompositeDisposable _disposables;  // the running countdown's ticks; disposed with the manager
+  rx::Subject<rx::Unit> _elapsed;
+  rx::Subject<Duration> _remainTimeUpdated;
   const Duration _secondInterval{std::chrono::seconds(1)};
   Duration _remainTimeInterval{0};
-  std::chrono::duration<double> _sinceTick{0};
   bool _running = false;
-  int _nextId = 1;
-  std::map<int, std::function<void()>> _elapsed;
-  std::map<int, std::function<void(Duration)>> _remainTimeUpdated;
 };
 
 }  // namespace orb_utils::timers

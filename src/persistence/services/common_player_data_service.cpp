@@ -14,9 +14,11 @@ data::CommonPlayerData& CommonPlayerDataService::GetData() {
   auto loaded = _dao->Load();
   if (loaded && !app::IsLevelScene(loaded->Level)) {
     // The splash screen loads this scene: never send the player to the splash, menu or loading scene.
-    engine::log::warning("[CommonPlayerDataService] Stored level " +
-                         std::to_string(static_cast<int>(loaded->Level)) +
+    const std::string level = std::to_string(static_cast<int>(loaded->Level));
+    engine::log::warning("[CommonPlayerDataService] Stored level " + level +
                          " is not a level scene; starting from the default progress");
+    // The rest of the record (the money) is not lost to the next save.
+    _dao->KeepAside("level " + level + " is not a level scene");
     loaded.reset();
   }
   _cachedData = loaded ? *loaded : data::CommonPlayerData{};

@@ -2,6 +2,7 @@
 // The level snapshot, held in memory for the whole run and written in the background.
 #include <atomic>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "di/inject.hpp"
@@ -21,6 +22,9 @@ class IGameStateService {
   virtual void Save() = 0;
   // A new empty record in memory, and the stored files removed.
   virtual void Remove() = 0;
+  // The loaded record can't be used (reason logged): a new empty record in memory, and the file it
+  // came from kept aside (".bad") so it is not loaded again.
+  virtual void Refuse(std::string_view reason) = 0;
 };
 
 namespace impl {
@@ -70,6 +74,11 @@ class GameStateService final : public IGameStateService<T>, public di::IInitiali
   void Remove() override {
     _cachedData = std::make_shared<T>();
     _dao->Remove();
+  }
+
+  void Refuse(std::string_view reason) override {
+    _cachedData = std::make_shared<T>();
+    _dao->KeepAside(reason);
   }
 
  private:

@@ -5,6 +5,7 @@
 #include "persistence/dao/local_storage_dao.hpp"
 #include "persistence/services/common_player_data_service.hpp"
 #include "persistence/services/player_settings_service.hpp"
+#include "persistence/services/preference_store_installer.hpp"
 
 namespace orb_utils::dao {
 
@@ -42,6 +43,9 @@ void registerPersistenceTypes() {
   auto& installers = di::InstallerRegistry::instance();
   if (!installers.has(PersistenceInstaller::TypeName))
     installers.add<PersistenceInstaller>(PersistenceInstaller::TypeName);
+  using orb_utils::preferences::PreferenceStoreInstaller;
+  if (!installers.has(PreferenceStoreInstaller::TypeName))
+    installers.add<PreferenceStoreInstaller>(PreferenceStoreInstaller::TypeName);
   auto& reg = engine::ComponentRegistry::instance();
   if (reg.findAsset(typeid(PlayerSettingsBase))) return;
   reg.addAsset<PlayerSettingsBase>("PlayerSettingsBase", [](PlayerSettingsBase& base, const engine::FieldReader& r) {

@@ -38,7 +38,7 @@ class PersistenceInstaller : public di::Installer {
   std::optional<std::filesystem::path> _dataDirectory;
 };
 
-// Registers the installer by name and the "PlayerSettingsBase" asset; idempotent.
+// Registers this installer and PreferenceStoreInstaller by name, and the "PlayerSettingsBase" asset; idempotent.
 void registerPersistenceTypes();
 
 template <class TState>

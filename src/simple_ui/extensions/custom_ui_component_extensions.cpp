@@ -1,5 +1,7 @@
 #include "simple_ui/extensions/custom_ui_component_extensions.hpp"
 
+#include "engine/core/registry.hpp"
+
 namespace simple_ui::extensions::CustomUIComponentExtensions {
 
 using selectables::CustomButton;
@@ -34,6 +36,28 @@ rx::Observable<bool> OnValueChangedAsObservable(CustomToggle& toggle) {
       if (CustomToggle* alive = ref.get()) alive->onValueChanged().removeListener(id);
     });
     d.addTo(*t);
+    return d;
+  });
+}
+
+rx::Observable<rx::Unit> OnPointerClickAsObservable(engine::ui::Selectable& selectable) {
+  auto& reg = engine::ComponentRegistry::instance();
+  if (!reg.find("PointerClickRelay")) reg.add<PointerClickRelay>("PointerClickRelay");
+  engine::WeakRef<engine::ui::Selectable> ref(&selectable);
+  return rx::Observable<rx::Unit>([ref](rx::Observer<rx::Unit> o) -> rx::Disposable {
+    engine::ui::Selectable* s = ref.get();
+    if (!s) return {};
+    auto* relay = s->getComponent<PointerClickRelay>();
+    if (!relay) relay = &s->object().addComponent<PointerClickRelay>();
+    engine::WeakRef<PointerClickRelay> relayRef(relay);
+    int id = relay->clicked.subscribe([ref, next = o.onNext] {
+      engine::ui::Selectable* alive = ref.get();
+      if (alive && alive->isInteractable() && next) next(rx::Unit{});
+    });
+    rx::Disposable d = rx::Disposable::create([relayRef, id] {
+      if (PointerClickRelay* alive = relayRef.get()) alive->clicked.unsubscribe(id);
+    });
+    d.addTo(*s);
     return d;
   });
 }

@@ -1,4 +1,5 @@
 // State machines built in code: conditions, exit times, blends, speed parameters and clip events.
+#include <algorithm>
 #include <cmath>
 
 #include "anim_fixture.hpp"
@@ -317,6 +318,112 @@ TEST_F(AnimTest, MissingOperationsAreLoggedOnceAndParametersByIdOrName) {
   animator_->setFloat("Stage", 1.f);  // wrong type: ignored
   EXPECT_EQ(animator_->getInteger(kStage), 4);
   EXPECT_EQ(log.count(engine::LogLevel::Warning), 2u);
+}
+
+TEST_F(AnimTest, AnEventThatSwapsOrClearsTheControllerLeavesTheAnimatorUsable) {
+  struct Case {
+    const char* what;
+    bool clear;
+    float blend;  // < 0: no transition; else A leaves at half its clip and B's event swaps
+    std::vector<float> steps;
+  };
+  const Case cases[] = {
+      {"swap in a plain frame", false, -1.f, {0.5f}},
+      {"clear in a plain frame", true, -1.f, {0.5f}},
+      {"swap while a blend runs", false, 0.5f, {0.5f, 0.2f}},
+      {"swap in the frame a blend ends", false, 0.1f, {0.5f, 0.2f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto first = twoStates();
+    first->states[0].clip = clip(1, false, {{c.blend < 0 ? 0.1f : 0.9f, "SwingStart"}, {0.95f, "IdleBeat"}});
+    first->states[1].clip = clip(1, false, {{0.15f, "SwingStart"}, {0.3f, "IdleBeat"}});
+    if (c.blend >= 0) {
+      auto& t = first->addTransition(0, 1);
+      t.hasExitTime = true;
+      t.exitTime = 0.5f;
+      t.duration = c.blend;
+    }
+    auto second = std::make_shared<AnimatorController>();
+    second->addState("Other", clip(1, true, {}, 2.f));
+    animator_->setController(std::move(first));  // the animator holds the only reference
+    probe_->hits.clear();
+    probe_->onSwingStart = [&] { animator_->setController(c.clear ? nullptr : second); };
+    for (float dt : c.steps) animator_->update(dt);
+    EXPECT_EQ(probe_->names(), std::vector<std::string>{"SwingStart"});  // nothing after the swap
+    animator_->update(0.1f);
+    EXPECT_EQ(animator_->currentStateName(), c.clear ? "" : "Other");
+    if (!c.clear) {
+      EXPECT_FLOAT_EQ(sword_->transform().localPosition().x, 2.f);
+    }
+    probe_->onSwingStart = nullptr;
+  }
+}
+
+TEST_F(AnimTest, ObserversSeeEveryFiredEventInOrderAcrossAFrameJump) {
+  struct Seen {
+    std::string object, clip, name;
+    float clipTime;
+    double stateTime;
+    float speed;
+    bool operator==(const Seen&) const = default;
+  };
+  std::vector<Seen> mine, everyone;
+  auto record = [](std::vector<Seen>& into) {
+    return [&into](const FiredClipEvent& e) {
+      into.push_back({e.object.name(), e.clipName, e.name, e.clipTime, e.stateTime, e.speed});
+    };
+  };
+  const int mineId = animator_->eventFired.subscribe(record(mine));
+  const int allId = Animator::anyEventFired().subscribe(record(everyone));
+
+  auto ctrl = std::make_shared<AnimatorController>();
+  ctrl->addState("Loop", clip(0.5f, true, {{0.4f, "IdleBeat"}, {0.1f, "SwingStartHold"}, {0.0f, "SwingEndHold"}}), 2.f);
+  animator_->setController(ctrl);
+  engine::Object* other = engine::Object::create("Enemy");
+  auto& otherAnimator = other->addComponent<Animator>();
+  otherAnimator.setController(ctrl);
+
+  animator_->update(0.6f);  // 1.2 s of clip time at speed 2: 2.4 loops in one step
+  otherAnimator.update(0.06f);
+  const std::vector<Seen> expected = {
+      {"Fighter", "clip", "SwingEndHold", 0.0f, 0.0, 2.f}, {"Fighter", "clip", "SwingStartHold", 0.1f, 0.1, 2.f},
+      {"Fighter", "clip", "IdleBeat", 0.4f, 0.4, 2.f},     {"Fighter", "clip", "SwingEndHold", 0.0f, 0.5, 2.f},
+      {"Fighter", "clip", "SwingStartHold", 0.1f, 0.6, 2.f}, {"Fighter", "clip", "IdleBeat", 0.4f, 0.9, 2.f},
+      {"Fighter", "clip", "SwingEndHold", 0.0f, 1.0, 2.f}, {"Fighter", "clip", "SwingStartHold", 0.1f, 1.1, 2.f},
+  };
+  ASSERT_EQ(mine.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(mine[i].name, expected[i].name);
+    EXPECT_EQ(mine[i].object, "Fighter");
+    EXPECT_EQ(mine[i].clip, "clip");
+    EXPECT_FLOAT_EQ(mine[i].clipTime, expected[i].clipTime);
+    EXPECT_NEAR(mine[i].stateTime, expected[i].stateTime, 1e-6);
+    EXPECT_FLOAT_EQ(mine[i].speed, 2.f);
+  }
+  // The operation table still had each, in the same order; the engine-wide observer saw both objects.
+  std::vector<std::string> names;
+  for (const Seen& s : mine) names.push_back(s.name);
+  EXPECT_EQ(probe_->names(), names);
+  ASSERT_EQ(everyone.size(), mine.size() + 2);
+  EXPECT_TRUE(std::equal(mine.begin(), mine.end(), everyone.begin()));
+  EXPECT_EQ(everyone[8].object, "Enemy");
+  EXPECT_EQ(everyone[9].name, "SwingStartHold");
+
+  // When the next blow lands follows from the clip's timings and the playback speed.
+  EXPECT_FLOAT_EQ(animator_->playbackSpeed(), 2.f);
+  EXPECT_NEAR(animator_->currentClipTime(), 0.2f, 1e-5f);
+  EXPECT_EQ(animator_->currentClip()->eventTimes("IdleBeat"), std::vector<float>{0.4f});
+  EXPECT_NEAR(animator_->secondsUntilEvent("IdleBeat").value(), 0.1, 1e-6);
+  EXPECT_NEAR(animator_->secondsUntilEvent("SwingEndHold").value(), 0.15, 1e-6);
+  EXPECT_FALSE(animator_->secondsUntilEvent("NoSuchEvent").has_value());
+
+  animator_->eventFired.unsubscribe(mineId);
+  Animator::anyEventFired().unsubscribe(allId);
+  animator_->update(0.5f);
+  EXPECT_EQ(mine.size(), expected.size());
+  EXPECT_EQ(everyone.size(), expected.size() + 2);
 }
 
 TEST(AnimatorHash, ParameterIdsAreStableAcrossRuns) {

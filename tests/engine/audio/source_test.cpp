@@ -1,6 +1,8 @@
 // Sources keep the same state with the sound device open (dummy driver) and without one.
 #include <SDL_mixer.h>
 
+#include <limits>
+
 #include "audio_fixture.hpp"
 #include "engine/audio/audio_device.hpp"
 #include "engine/audio/audio_listener.hpp"
@@ -134,6 +136,40 @@ TEST_P(SourceTest, PlayWithoutClipAndDisableAreSafe) {
   s.setClip(audio_test::toneClip(1.0, "other"));  // a new clip stops the old one
   EXPECT_FALSE(s.isPlaying());
   expectMixer(0, 0);
+}
+
+TEST_P(SourceTest, VolumesOutsideTheRangeOrNaNAreClampedWithNaNAsSilence) {
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  struct Case {
+    const char* name;
+    float volume, scale;
+    float expectedVolume;  // source and master volume
+    int mixerShot;         // mixer volume of the one-shot's channel
+  };
+  const Case cases[] = {
+      {"NaN volume", nan, 1.f, 0.f, 0},
+      {"NaN scale", 1.f, nan, 1.f, 0},
+      {"infinite scale on a silent source", 0.f, inf, 0.f, 0},
+      {"below the range", -inf, 1.f, 0.f, 0},
+      {"above the range", 7.f, 0.5f, 1.f, MIX_MAX_VOLUME / 2},
+  };
+  auto clip = audio_test::toneClip(1.0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto& s = makeSource();
+    s.setVolume(c.volume);
+    EXPECT_EQ(s.volume(), c.expectedVolume);
+    AudioListener::setVolume(c.volume);
+    EXPECT_EQ(AudioListener::volume(), c.expectedVolume);
+    s.playOneShot(clip, c.scale);
+    if (device_) {
+      ASSERT_EQ(Mix_Playing(0), 1);  // the one voice, on the first free channel
+      EXPECT_NEAR(Mix_Volume(0, -1), c.mixerShot, 1);
+      EXPECT_NEAR(Mix_MasterVolume(-1), c.expectedVolume * MIX_MAX_VOLUME, 1);
+    }
+    s.stop();
+  }
+  AudioListener::setVolume(1.f);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, SourceTest, ::testing::Values(false, true),

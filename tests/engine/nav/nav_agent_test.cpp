@@ -1,6 +1,7 @@
 // Agents on a scene's mesh: two floors joined by a link (assets/scenes/NavTest.json).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/core/engine.hpp"
@@ -228,6 +229,81 @@ TEST_F(NavAgentTest, DisabledAgentsAndMissingMeshesDoNothing) {
   EXPECT_TRUE(log.contains(engine::LogLevel::Error, "there is no navigation mesh"));
   EXPECT_FALSE(lonely->warp(Vec3(0)));
   engine_->runFrames(5);
+}
+
+TEST_F(NavAgentTest, DisabledAgentsLetGoOfAMeshThatIsReplacedOrReleased) {
+  ASSERT_TRUE(agent_->setDestination(goal_));
+  agent_->setEnabled(false);
+  // An additive load rebuilds the mesh and frees the old one while the agent is disabled.
+  engine_->scenes().loadScene("NavTestExtra", engine::LoadSceneMode::Additive);
+  EXPECT_TRUE(agent_->warp(Vec3(0, 0, 5)));
+  EXPECT_NEAR(pos().z, 5.f, 0.05f);
+  agent_->setEnabled(true);
+  EXPECT_TRUE(agent_->setDestination(goal_));
+  agent_->setEnabled(false);
+  // A scene without geometry releases the mesh altogether (the agent's object stays).
+  agent_->object().dontDestroyOnLoad();
+  engine_->scenes().loadScene("NavTestEmpty");
+  ASSERT_EQ(currentMesh(), nullptr);
+  engine::LogCapture log;
+  EXPECT_FALSE(agent_->warp(Vec3(0, 0, 5)));
+  EXPECT_TRUE(log.contains(engine::LogLevel::Error, "there is no navigation mesh"));
+}
+
+TEST_F(NavAgentTest, ARebuildDuringALinkCrossingNeverUndoesIt) {
+  struct Case {
+    const char* name;
+    bool automatic;
+    bool dropFarFloor;  // the rebuilt mesh has no floor at the link's far end
+  };
+  const Case cases[] = {
+      {"carried by the caller", false, false},
+      {"crossing by itself", true, false},
+      {"far end gone", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    engine_.reset();
+    SetUp();
+    agent_->autoTraverseOffMeshLink = c.automatic;
+    ASSERT_TRUE(agent_->setDestination(goal_));
+    ASSERT_TRUE(runUntil([&] { return agent_->isOnOffMeshLink(); }));
+    if (c.automatic) {
+      engine_->runFrames(20);  // part way over the gap
+    } else {
+      const Vec3 from = pos(), mid(0, agent_->baseOffset, 21.5f);
+      for (int i = 1; i <= 10; ++i) {
+        agent_->transform().setPosition(from + (mid - from) * (float(i) / 10));
+        engine_->runFrame();
+      }
+    }
+    ASSERT_TRUE(agent_->isOnOffMeshLink());
+    const Vec3 during = pos();
+    ASSERT_GT(during.z, kLinkStartZ + 0.5f);
+    if (c.dropFarFloor) {
+      engine_->scenes().find("FloorB")->destroy();
+      engine_->runFrame();
+      NavSystem::get().rebuild();
+      EXPECT_FALSE(agent_->isOnOffMeshLink());  // completed at its far end, not undone
+      EXPECT_NEAR(pos().z, kLinkEndZ, 0.15f);
+      continue;
+    }
+    engine_->scenes().loadScene("NavTestExtra", engine::LoadSceneMode::Additive);
+    EXPECT_TRUE(agent_->isOnOffMeshLink());
+    EXPECT_EQ(agent_->currentOffMeshLinkData().link(), link_);
+    EXPECT_GE(pos().z, during.z);
+    if (!c.automatic) {
+      carryAcross(10);
+      agent_->completeOffMeshLink();
+    }
+    float lowest = pos().z;
+    ASSERT_TRUE(runUntil([&] {
+      lowest = std::min(lowest, pos().z);
+      return arrived();
+    }));
+    EXPECT_GE(lowest, during.z);
+    EXPECT_NEAR(glm::distance(pos(), goal_), agent_->stoppingDistance, 0.15f);
+  }
 }
 
 }  // namespace

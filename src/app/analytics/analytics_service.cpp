@@ -1,0 +1,14 @@
+#include "app/analytics/analytics_service.hpp"
+
+#include "services/analytics/game_analytics.hpp"
+#include "services/analytics/product_analytics.hpp"
+
+namespace runtime::services::analytics::impl {
+
+void AnalyticsService::SendRequest(std::string_view message) {
+  ::services::analytics::ProductAnalytics::Instance().LogEvent(message);
+  ::services::analytics::GameAnalytics::Instance().AddProgressionEvent(
+      ::services::analytics::EProgressionStatus::Complete, message);
+}
+
+}  // namespace runtime::services::analytics::impl

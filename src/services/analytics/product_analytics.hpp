@@ -1,0 +1,35 @@
+#pragma once
+// Stand-in for the product-analytics SDK: an event log. Every event is one NDJSON line
+// {"id","ts","event"} in product_analytics.ndjson in the app folder, uploaded when configured.
+#include <string>
+#include <string_view>
+
+#include "services/analytics/event_backend.hpp"
+
+namespace services::analytics {
+
+class ProductAnalytics final : public EventBackend {
+ public:
+  static ProductAnalytics& Instance();
+  static constexpr const char* kFileName = "product_analytics.ndjson";
+
+  ProductAnalytics() : EventBackend("ProductAnalytics", kFileName) {}
+
+  // With logging on, each event is also an info line (written when the event is).
+  void SetLogging(bool on) { _logging = on; }
+  bool Logging() const { return _logging; }
+  // Opens the log in the app folder; uploads when the settings name an endpoint and `apiKey` is set.
+  void Initialize(const std::string& apiKey);
+  bool Initialized() const { return IsOpen(); }
+  void LogEvent(std::string_view name);
+  // Writes, syncs and closes (a normal quit); the next Initialize opens again.
+  void Shutdown() { Close(); }
+
+ protected:
+  void OnWritten(std::string_view written) override;
+
+ private:
+  bool _logging = false;
+};
+
+}  // namespace services::analytics
