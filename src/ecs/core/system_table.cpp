@@ -41,6 +41,8 @@ void SystemTable::BindAll(di::Container& container) {
     if (entry.binder) entry.binder(container);
 }
 
+void SystemTable::Clear(ESystemRow row) { rows().at(indexOf(row)) = Row{}; }
+
 bool SystemTable::IsSet(ESystemRow row) { return static_cast<bool>(rows().at(indexOf(row)).binder); }
 
 std::string_view SystemTable::NameOf(ESystemRow row) { return NAMES[indexOf(row)]; }

@@ -49,6 +49,8 @@ class SystemTable {
   // Fills a row with the binder of the named system. Setting it again to the same system does
   // nothing (register functions may run more than once); another system throws std::logic_error.
   static void Set(ESystemRow row, const std::string& system, Binder binder);
+  // Empties a row, so that a test or tool can run the group without that system (or refill it).
+  static void Clear(ESystemRow row);
   // Binds every filled row, in row order.
   static void BindAll(di::Container& container);
   static bool IsSet(ESystemRow row);
