@@ -36,7 +36,7 @@ class LevelWalkTest : public ecs_test::LevelFixture {};
 
 TEST_F(LevelWalkTest, KnightWalksStopsCrossesAndFightersDieOnce) {
   // The rules without the level's combat referee, which would take the stop requests counted here.
-  ecs::core::SystemTable::Set(ecs::core::ESystemRow::LevelStateSystem, {});
+  ecs::core::SystemTable::Clear(ecs::core::ESystemRow::LevelStateSystem);
   loadLevel();
   game::combat::registerCombatTypes();
   eng().runFrames(1);

@@ -28,7 +28,7 @@ class TriggersFixture : public ecs_test::LevelFixture {
   // factory does (in reverse scene order, so that activation order can only come from the list).
   void build(const std::vector<std::string>& unlinked = {}) {
     // Without the level's combat referee, which would take the stop requests these tests count.
-    ecs::core::SystemTable::Set(ecs::core::ESystemRow::LevelStateSystem, {});
+    ecs::core::SystemTable::Clear(ecs::core::ESystemRow::LevelStateSystem);
     loadLevel();
     game::combat::registerCombatTypes();
     eng().runFrames(1);
