@@ -14,6 +14,7 @@
 #include "game/screens/hud/in_game_buttons.hpp"
 #include "game/screens/hud/progress_bar.hpp"
 #include "game/screens/in_game_menu/in_game_menu.hpp"
+#include "game/screens/menus/menus.hpp"
 #include "simple_ui/selectables/custom_button.hpp"
 #include "simple_ui/signals/signal_extensions.hpp"
 
@@ -213,6 +214,27 @@ TEST_F(HudTest, DropProgressAsksFirst) {
   EXPECT_EQ(RecordOnDisk(), "{\"Level\":3,\"Money\":900}");
   ASSERT_TRUE(FinishChange());
   EXPECT_EQ(_engine->scenes().activeScene()->name(), "Level_01");
+}
+
+// The main menu refuses back and plays Level_01 whatever was saved.
+TEST_F(HudTest, MainMenuPlaysTheFirstLevel) {
+  Project();
+  SetLevel(app::EScene::Level_02, 420);
+  _engine->scenes().loadScene("SplashScene");
+  ASSERT_TRUE(FinishChange());
+  Manager()->LoadScene(app::EScene::MainMenu);
+  ASSERT_TRUE(FinishChange());
+  context = di::SceneContext::find("[MENU CONTEXT]");
+  ASSERT_NE(context, nullptr);
+  EXPECT_EQ(Stack(), std::vector<std::string>{"MainMenu"});
+  Back();
+  EXPECT_EQ(Stack(), std::vector<std::string>{"MainMenu"});
+  Click(View<MainMenuView>()->PlayGame);
+  ASSERT_TRUE(FinishChange());
+  Rebind();
+  Frames(1);
+  EXPECT_EQ(_engine->scenes().activeScene()->name(), "Level_01");
+  EXPECT_EQ(Data()->GetData().Level, app::EScene::Level_02) << "the record stays";
 }
 
 // The splash goes on to the saved level; a record that names no playable scene plays Level_01.

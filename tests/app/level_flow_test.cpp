@@ -191,6 +191,21 @@ TEST_F(LevelFlowTest, SavedMoneyNearTheLimitSaturates) {
   EXPECT_EQ(Data()->GetData().Money, 2147483647);
 }
 
+// A record whose level names no level (only memory can hold one: the file is checked on load)
+// plays, shows and advances as Level_01, with a warning.
+TEST_F(LevelFlowTest, ALevelOutsideTheLevelsCountsAsTheFirst) {
+  Project();
+  Data()->GetData().Level = app::EScene::LoadingScene;
+  Load("TestScreensFinish");
+  EXPECT_EQ(View<InGameButtonsView>()->_levelN->text(), "Level 01");
+  EXPECT_TRUE(Logged(engine::LogLevel::Warning, "[InGameButtonsView] The saved level 2 is no level; playing Level_01"));
+  PressStart();
+  ASSERT_TRUE(RunToStage(EGameStage::Complete, 300));
+  EXPECT_EQ(View<LevelCompleteView>()->_levelN->text(), "Level 01");
+  EXPECT_EQ(Data()->GetData().Level, app::EScene::Level_02);
+  EXPECT_TRUE(Logged(engine::LogLevel::Warning, "[LevelCompleteController] The saved level 2 is no level"));
+}
+
 TEST_F(LevelFlowTest, LosingOpensGameOverInTheSameFrameAndRestartReloadsAfresh) {
   Project();
   SetLevel(app::EScene::Level_04, 777);

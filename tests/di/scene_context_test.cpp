@@ -1,12 +1,11 @@
 // Project and scene contexts on real scene files in a temporary assets folder.
-#include "ecs/save/game_state_installer.hpp"
-#include "persistence/services/persistence_installer.hpp"
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
 #include "di/debug_helpers.hpp"
+#include "ecs/save/game_state_installer.hpp"
 #include "di/engine_context.hpp"
 #include "di/engine_hooks.hpp"
 #include "di/scene_context.hpp"

@@ -442,6 +442,16 @@ TEST_F(GameGroupTest, InstallerBindsTheLandedSystemsInTableOrder) {
   EXPECT_EQ(group.size(), 29u);
 }
 
+TEST_F(GameGroupTest, OmittedRowIsLeftOutOnlyWhileItsGuardLives) {
+  {
+    ecs::core::SystemTable::OmitRow noReferee(ecs::core::ESystemRow::LevelStateSystem);
+    loadLevel("TestLevel", false);
+    EXPECT_TRUE(positionsOf<ecs::game::systems::combat::LevelStateSystem>(bootstrap->Systems()).empty());
+    EXPECT_EQ(bootstrap->Systems().size(), 28u);
+  }
+  EXPECT_TRUE(ecs::core::SystemTable::IsSet(ecs::core::ESystemRow::LevelStateSystem));
+}
+
 TEST_F(GameGroupTest, ClockRunsTwicePerFrameAtHalfStepsOnlyInPlay) {
   loadLevel();
   entities::Entity clock = world->create();

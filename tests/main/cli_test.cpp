@@ -34,6 +34,15 @@ TEST(Cli, HeadlessSceneRunsTheAskedFrames) {
   EXPECT_NE(r.out.find("\"frames\": 30"), std::string::npos) << r.out;
 }
 
+// A level asked for by name starts its game context and plays: with nobody touching, the knight
+// fights the first enemy and loses, and nothing is reported as an error.
+TEST(Cli, LevelSceneStartsItsContextAndPlaysWithoutErrors) {
+  RunResult r = run("--headless --scene Level_01 --frames 900 --seed 5");
+  EXPECT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Level_01"), std::string::npos) << r.out;
+}
+
 TEST(Cli, ErrorsAreOrdinaryExitCodesWithAMessage) {
   struct Case {
     const char* args;

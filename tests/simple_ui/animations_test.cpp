@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "engine/core/instantiate.hpp"
+#include "engine/core/time.hpp"
 #include "simple_ui/animations/zarn_anim.hpp"
 #include "simple_ui/extensions/ui_extensions.hpp"
 #include "sui_fixture.hpp"
@@ -104,6 +105,29 @@ TEST_F(AnimationTest, UnsetEaseIsOutQuadAndLoopsAndTimeScaleApply) {
   EXPECT_EQ(seq->loops(), 3);
   EXPECT_FLOAT_EQ(seq->timeScale(), 2.f);
   EXPECT_FLOAT_EQ(seq->duration(true), 3.f);
+}
+
+// A screen that animates over a paused game: the unscaled flag (and a copy of it) plays on at time
+// scale 0, a plain animation waits.
+TEST_F(AnimationTest, UnscaledPlaysWhileGameTimeStands) {
+  TweenAnimation plain, unscaled;
+  Object* a = target("A");
+  Object* b = target("B");
+  plain.tweenerPresets.push_back(move(a, Anchor::Append, 0.5f));
+  unscaled.tweenerPresets.push_back(move(b, Anchor::Append, 0.5f));
+  unscaled.unscaled = true;
+  TweenAnimation copy = unscaled;
+  Object* c = target("C");
+  copy.tweenerPresets[0].target = c;
+  engine::Time::setTimeScale(0.f);
+  plain.PlaySequence();
+  unscaled.PlaySequence();
+  copy.PlaySequence();
+  seconds(0.6f);
+  engine::Time::setTimeScale(1.f);
+  EXPECT_FLOAT_EQ(a->transform().localPosition().x, 0.f);
+  EXPECT_FLOAT_EQ(b->transform().localPosition().x, 100.f);
+  EXPECT_FLOAT_EQ(c->transform().localPosition().x, 100.f);
 }
 
 TEST_F(AnimationTest, StopWithResetReturnsToTheStart) {

@@ -33,15 +33,18 @@ void SystemTable::Set(ESystemRow row, const std::string& system, Binder binder) 
                            "; can't set it to " + system);
   }
   if (!binder) throw std::invalid_argument("[SystemTable] Row " + std::string(NameOf(row)) + " needs a binder");
-  entry = Row{system, std::move(binder)};
+  entry.system = system;
+  entry.binder = std::move(binder);
 }
 
 void SystemTable::BindAll(di::Container& container) {
   for (auto& entry : rows())
-    if (entry.binder) entry.binder(container);
+    if (entry.binder && entry.omitted == 0) entry.binder(container);
 }
 
-void SystemTable::Clear(ESystemRow row) { rows().at(indexOf(row)) = Row{}; }
+SystemTable::OmitRow::OmitRow(ESystemRow row) : _row(row) { ++rows().at(indexOf(row)).omitted; }
+
+SystemTable::OmitRow::~OmitRow() { --rows().at(indexOf(_row)).omitted; }
 
 bool SystemTable::IsSet(ESystemRow row) { return static_cast<bool>(rows().at(indexOf(row)).binder); }
 

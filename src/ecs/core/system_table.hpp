@@ -49,8 +49,6 @@ class SystemTable {
   // Fills a row with the binder of the named system. Setting it again to the same system does
   // nothing (register functions may run more than once); another system throws std::logic_error.
   static void Set(ESystemRow row, const std::string& system, Binder binder);
-  // Empties a row, so that a test or tool can run the group without that system (or refill it).
-  static void Clear(ESystemRow row);
   // Binds every filled row, in row order.
   static void BindAll(di::Container& container);
   static bool IsSet(ESystemRow row);
@@ -60,10 +58,23 @@ class SystemTable {
   template <class T>
   static void SetSystem(ESystemRow row);
 
+  // While alive, BindAll leaves the row out, so the other systems can be tested without it.
+  class OmitRow {
+   public:
+    explicit OmitRow(ESystemRow row);
+    ~OmitRow();
+    OmitRow(const OmitRow&) = delete;
+    OmitRow& operator=(const OmitRow&) = delete;
+
+   private:
+    ESystemRow _row;
+  };
+
  private:
   struct Row {
     std::string system;
     Binder binder;
+    int omitted = 0;  // OmitRow guards alive
   };
   static std::array<Row, SYSTEM_ROW_COUNT>& rows();
 };

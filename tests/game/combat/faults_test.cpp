@@ -162,6 +162,18 @@ TEST_F(FaultsTest, SecondStopMidFightOnlyQueues) {
   EXPECT_EQ(Current(), Enemy("Enemy_04"));
 }
 
+// Before any trigger there is no queue: asking for the next enemy finds none and walks on.
+TEST_F(FaultsTest, NextEnemyBeforeAnyStopFindsAnEmptyQueue) {
+  Load();
+  Frames(2);
+  LevelEntity().get<EventChangeLevelStateComponent>().State = ELevelState::PreBlock;
+  Frames(1);
+  EXPECT_EQ(Level(), ELevelState::Move);
+  EXPECT_TRUE(Current().isNull());
+  EXPECT_FALSE(KnightView()->GetAgent()->isStopped());
+  EXPECT_EQ(Errors(), 0u) << ErrorText();
+}
+
 // Two fighters on one spot have no direction between them: neither turns, neither gets NaN.
 TEST_F(FaultsTest, FacingAlongNothingSkipsTheTurn) {
   Load();
@@ -190,26 +202,43 @@ TEST_F(FaultsTest, MissingFinishIsReportedOnceAndTheRunGoesOn) {
   EXPECT_NE(ErrorText().find("[PlayerActionsSystem]"), std::string::npos);
 }
 
-// A release while the game is paused ends the press in the first frame of play.
-TEST_F(FaultsTest, ReleaseDuringPauseEndsThePressWhenPlayResumes) {
-  Load();
-  RunToFirstFight();
-  auto input = context->container().resolve<ecs::game::systems::combat::PlayerInputSystem>();
-  Press();
-  Frames(1);
-  ASSERT_EQ(Level(), ELevelState::Block);
-  EcsExtensions::SetStage(*world, EGameStage::Pause);
-  Frames(1);
-  ASSERT_EQ(Stage(), EGameStage::Pause);
-  Release();
-  Frames(3);
-  EXPECT_EQ(Level(), ELevelState::Block);
-  EcsExtensions::SetStage(*world, EGameStage::Play);
-  Frames(1);  // the stage changes at the end of this run
-  EXPECT_TRUE(input->Pressed());
-  Frames(1);
-  EXPECT_FALSE(input->Pressed());
-  EXPECT_EQ(Level(), ELevelState::PreBlock);
+// A release while the game is paused, by the finger or by the window losing focus, ends the press
+// in the first frame of play; focus lost in play ends it at once.
+TEST_F(FaultsTest, ReleaseDuringPauseOrFocusLossEndsThePress) {
+  struct Case {
+    const char* name;
+    bool paused;
+    bool focusLoss;
+  } cases[] = {{"finger up in a pause", true, false}, {"focus lost in a pause", true, true},
+               {"focus lost in play", false, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Restart();
+    RunToFirstFight();
+    auto input = context->container().resolve<ecs::game::systems::combat::PlayerInputSystem>();
+    Press();
+    Frames(1);
+    ASSERT_EQ(Level(), ELevelState::Block);
+    if (c.paused) {
+      EcsExtensions::SetStage(*world, EGameStage::Pause);
+      Frames(1);
+      ASSERT_EQ(Stage(), EGameStage::Pause);
+    }
+    c.focusLoss ? engine::Input::feedReleaseAllPointers() : Release();
+    Frames(3);
+    if (c.paused) {
+      EXPECT_EQ(Level(), ELevelState::Block);
+      EcsExtensions::SetStage(*world, EGameStage::Play);
+      Frames(1);  // the stage changes at the end of this run
+      EXPECT_TRUE(input->Pressed());
+      Frames(1);
+    }
+    EXPECT_FALSE(input->Pressed());
+    EXPECT_EQ(Level(), ELevelState::PreBlock);
+    Press();  // and the next press counts
+    Frames(1);
+    EXPECT_EQ(Level(), ELevelState::Block);
+  }
 }
 
 // A touchpad hidden under a finger ends that press, and takes the next one.

@@ -16,7 +16,6 @@
 #include "engine/core/transform.hpp"
 #include "engine/nav/nav_agent.hpp"
 #include "game/combat/fighters.hpp"
-#include "game/combat/register_combat_types.hpp"
 #include "game/combat/signals/game_signals.hpp"
 
 namespace combat_test {
@@ -36,9 +35,10 @@ class LevelWalkTest : public ecs_test::LevelFixture {};
 
 TEST_F(LevelWalkTest, KnightWalksStopsCrossesAndFightersDieOnce) {
   // The rules without the level's combat referee, which would take the stop requests counted here.
-  ecs::core::SystemTable::Clear(ecs::core::ESystemRow::LevelStateSystem);
-  loadLevel();
-  game::combat::registerCombatTypes();
+  {
+    ecs::core::SystemTable::OmitRow noReferee(ecs::core::ESystemRow::LevelStateSystem);
+    loadLevel();
+  }
   eng().runFrames(1);
   engine::LogCapture log;
   EcsExtensions::SetStage(*world, EGameStage::Play);

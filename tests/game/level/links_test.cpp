@@ -183,5 +183,24 @@ TEST_F(LinksFixture, PositionAndRotationRequestsApplyInOneRunAndWaitForTheirView
   EXPECT_EQ(late->transform().position(), Vec3(5.f, 0.f, 5.f));
 }
 
+// A pause stops game time: a crossing holds where it is and goes on from there once play resumes.
+TEST_F(LinksFixture, ACrossingWaitsWhileTheGameIsPaused) {
+  build(1.f);
+  eng().runFrames(1);
+  ASSERT_TRUE(agent->setDestination({0.f, 0.f, 30.f}));
+  ASSERT_TRUE(eng().runUntil([&] { return crossing(); }, 60 * 30));
+  eng().runFrames(10);
+  EcsExtensions::SetStage(*world, EGameStage::Pause);
+  eng().runFrames(1);
+  const Vec3 held = pos();
+  eng().runFrames(120);
+  EXPECT_NEAR(glm::distance(pos(), held), 0.f, 1e-5f);
+  EXPECT_TRUE(crossing());
+  EcsExtensions::SetStage(*world, EGameStage::Play);
+  ASSERT_TRUE(eng().runUntil([&] { return !crossing(); }, 60 * 2));
+  EXPECT_GT(std::abs(pos().z - held.z), 0.5f);
+  EXPECT_EQ(engine::Time::timeScale(), 1.f);
+}
+
 }  // namespace
 }  // namespace level_test

@@ -12,7 +12,6 @@
 #include "ecs/views/distance_trigger_view.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/transform.hpp"
-#include "game/combat/register_combat_types.hpp"
 
 namespace level_test {
 namespace {
@@ -28,9 +27,8 @@ class TriggersFixture : public ecs_test::LevelFixture {
   // factory does (in reverse scene order, so that activation order can only come from the list).
   void build(const std::vector<std::string>& unlinked = {}) {
     // Without the level's combat referee, which would take the stop requests these tests count.
-    ecs::core::SystemTable::Clear(ecs::core::ESystemRow::LevelStateSystem);
+    ecs::core::SystemTable::OmitRow noReferee(ecs::core::ESystemRow::LevelStateSystem);
     loadLevel();
-    game::combat::registerCombatTypes();
     eng().runFrames(1);
     knight = first<PlayerComponent>();
     knightView = EcsExtensions::GetView<LinkableView>(knight);

@@ -12,8 +12,8 @@
 #include "game/combat/level/parry_timing.hpp"
 #include "game/combat/npc/npc_view.hpp"
 #include "game/combat/player/player_view.hpp"
-#include "tween/transform_tweens.hpp"
 #include "game/combat/util/view_of.hpp"
+#include "tween/transform_tweens.hpp"
 
 namespace ecs::game::systems::combat {
 
@@ -128,10 +128,8 @@ void LevelStateSystem::Execute(entities::Entity entity) {
       ContrAttack();
       break;
     case ELevelState::AfterContrAttack: {
-      entities::World* w = &world();
       auto currents = _currentNpc;
-      tween::delay(knight.Transform(), AFTER_CONTR_ATTACK_REST).onComplete([w, currents] {
-        (void)w;
+      tween::delay(knight.Transform(), AFTER_CONTR_ATTACK_REST).onComplete([currents] {
         auto lock = currents.lock();
         for (size_t i = 0, n = currents.count(); i < n; ++i)
           if (currents.get<NpcComponent>(i).State != ENpcState::Death)
