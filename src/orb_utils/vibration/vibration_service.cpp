@@ -1,11 +1,14 @@
 #include "orb_utils/vibration/vibration_service.hpp"
 
+#include "persistence/preferences/preference_keys.hpp"
 #include "services/vibrator.hpp"
 
 namespace orb_utils::vibration::impl {
 
 void VibrationService::Vibrate(int64_t milliseconds) {
   if (milliseconds <= 0) return;
+  using ::orb_utils::preferences::PreferenceKeys;
+  if (_preferences && !_preferences->GetValue<bool>(Value(PreferenceKeys::VibrationOn), true)) return;
   services::Vibrator::vibrate(milliseconds);
 }
 
