@@ -7,6 +7,7 @@
 #include "engine/core/field_reader.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/transform.hpp"
+#include "game/combat/cues/wind_up_cue.hpp"
 #include "game/combat/input/touchpad_view_controller.hpp"
 #include "game/combat/run/iui_initializable.hpp"
 #include "game/screens/consent/consent.hpp"
@@ -35,6 +36,7 @@ void GameInstaller::install(di::Container& c) {
   c.bindInterfacesAndSelfTo<InGameButtonsWindow>().asSingle();
   runtime::game::settings::BindSettingsWindow(c);
   c.bindInterfacesTo<runtime::game::ui::FocusLossPause>().asSingle();
+  c.bindInterfacesTo<::game::combat::cues::WindUpCue>().asSingle();
   c.bindInterfacesAndSelfTo<GameInitializer>().asSingle().withExecutionOrder(INITIALIZER_ORDER);
 }
 
