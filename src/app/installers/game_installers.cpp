@@ -17,6 +17,7 @@
 #include "game/screens/hud/in_game_buttons.hpp"
 #include "game/screens/in_game_menu/in_game_menu.hpp"
 #include "game/screens/menus/menus.hpp"
+#include "game/screens/armory/armory_bindings.hpp"
 #include "game/screens/settings/settings_bindings.hpp"
 #include "simple_ui/ui_bind_extensions.hpp"
 
@@ -37,6 +38,7 @@ void GameInstaller::install(di::Container& c) {
   runtime::game::settings::BindSettingsWindow(c);
   c.bindInterfacesTo<runtime::game::ui::FocusLossPause>().asSingle();
   c.bindInterfacesTo<::game::combat::cues::WindUpCue>().asSingle();
+  runtime::game::armory::BindKnightLooks(c);
   c.bindInterfacesAndSelfTo<GameInitializer>().asSingle().withExecutionOrder(INITIALIZER_ORDER);
 }
 

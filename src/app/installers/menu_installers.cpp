@@ -9,6 +9,7 @@
 #include "engine/core/transform.hpp"
 #include "game/screens/consent/consent.hpp"
 #include "game/screens/menus/menus.hpp"
+#include "game/screens/armory/armory_bindings.hpp"
 #include "game/screens/settings/settings_bindings.hpp"
 #include "simple_ui/signals/signal_extensions.hpp"
 #include "simple_ui/ui_bind_extensions.hpp"
@@ -46,6 +47,7 @@ void MenuInstaller::install(di::Container& c) {
   c.bindInterfacesAndSelfTo<MainMenuWindow>().asSingle();
   c.bindInterfacesAndSelfTo<ConsentWindow>().asSingle();
   runtime::game::settings::BindSettingsWindow(c);
+  runtime::game::armory::BindArmoryWindow(c);
 }
 
 void MenuUiPrefabInstaller::read(const engine::FieldReader& r) {
@@ -53,6 +55,7 @@ void MenuUiPrefabInstaller::read(const engine::FieldReader& r) {
   r("mainMenu", _mainMenu);
   r("consent", _consent);
   r("settings", _settings);
+  r("armory", _armory);
 }
 
 void MenuUiPrefabInstaller::install(di::Container& c) {
@@ -66,6 +69,7 @@ void MenuUiPrefabInstaller::install(di::Container& c) {
   BindUiView<ConsentPopUpViewController, ConsentPopUpTarget>(c, _consent, _canvas, NONE, false);
   BindUiView<MainMenuViewController, MainMenuView>(c, _mainMenu, _canvas, NONE, false);
   runtime::game::settings::BindSettingsView(c, _settings, _canvas);
+  runtime::game::armory::BindArmoryView(c, _armory, _canvas);
 }
 
 void MenuInitializer::initialize() {

@@ -68,6 +68,7 @@ class MenuUiPrefabInstaller : public di::Installer {
   std::string _mainMenu = "ui/MainMenu";
   std::string _consent = "ui/ConsentPopUp";
   std::string _settings = "ui/Settings";
+  std::string _armory = "ui/Armory";
 };
 
 // Opens the main menu.

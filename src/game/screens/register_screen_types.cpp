@@ -11,6 +11,7 @@
 #include "game/screens/menus/menus.hpp"
 #include "game/screens/menus/switcher.hpp"
 #include "game/screens/settings/settings_window.hpp"
+#include "game/screens/armory/armory_window.hpp"
 #include "game/screens/focus/focus.hpp"
 #include "game/screens/hud/in_game_buttons.hpp"
 #include "game/screens/hud/progress_bar.hpp"
@@ -65,6 +66,16 @@ void registerScreenTypes() {
     r("_scoreValue", v._scoreValue);
   });
   reg.add<SplashScreenView>("SplashScreenView");
+  reg.add<ArmoryView>("ArmoryView", [](ArmoryView& v, const engine::FieldReader& r) {
+    for (size_t i = 0; i < v.Items.size(); ++i) {
+      r.readComponent("Item" + std::to_string(i), v.Items[i]);
+      r.readComponent("Item" + std::to_string(i) + "State", v.ItemStates[i]);
+    }
+    r.readComponent("Money", v.Money);
+    r.readComponent("ShieldPreview", v.ShieldPreview);
+    r.readComponent("SwordPreview", v.SwordPreview);
+    r.readComponent("Close", v.Close);
+  });
   reg.add<SettingsView>("SettingsView", [](SettingsView& v, const engine::FieldReader& r) {
     r.readComponent("Music", v.Music);
     r.readComponent("SoundFx", v.SoundFx);
@@ -85,6 +96,7 @@ void registerScreenTypes() {
   reg.add<MainMenuView>("MainMenuView", [](MainMenuView& v, const engine::FieldReader& r) {
     r.readComponent("PlayGame", v.PlayGame);
     r.readComponent("Settings", v.Settings);
+    r.readComponent("Armory", v.Armory);
     r.readComponent("Exit", v.Exit);
   });
   reg.add<StartToPlayView>("StartToPlayView", [](StartToPlayView& v, const engine::FieldReader& r) {

@@ -9,6 +9,7 @@
 #include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "game/screens/armory/armory_window.hpp"
 #include "game/screens/settings/settings_window.hpp"
 #include "simple_ui/extensions/custom_ui_component_extensions.hpp"
 #include "simple_ui/selectables/custom_button.hpp"
@@ -57,7 +58,13 @@ void MainMenuViewController::initialize() {
   if (!v) return;
   if (v->PlayGame) OnClickAsObservable(*v->PlayGame).subscribe([this] { OnPlayGame(); }).addTo(*v->PlayGame);
   if (v->Settings) OnClickAsObservable(*v->Settings).subscribe([this] { OnSettings(); }).addTo(*v->Settings);
+  if (v->Armory) OnClickAsObservable(*v->Armory).subscribe([this] { OnArmory(); }).addTo(*v->Armory);
   if (v->Exit) OnClickAsObservable(*v->Exit).subscribe([this] { Exit(); }).addTo(*v->Exit);
+}
+
+void MainMenuViewController::OnArmory() {
+  if (!IsActive() || !_signalBus || _sceneLoadingManager->IsLoading()) return;
+  simple_ui::signals::SignalExtensions::OpenWindow<ArmoryWindow>(*_signalBus, simple_ui::EWindowLayer::Local);
 }
 
 void MainMenuViewController::OnSettings() {

@@ -54,6 +54,7 @@ class MainMenuView : public simple_ui::abstracts::UiView {
  public:
   simple_ui::selectables::CustomButton* PlayGame = nullptr;
   simple_ui::selectables::CustomButton* Settings = nullptr;
+  simple_ui::selectables::CustomButton* Armory = nullptr;
   simple_ui::selectables::CustomButton* Exit = nullptr;
 };
 
@@ -68,6 +69,7 @@ class MainMenuViewController : public simple_ui::abstracts::UiController<MainMen
   engine::ui::Selectable* DefaultSelectable() override;
   void OnPlayGame();
   void OnSettings();
+  void OnArmory();
   void Exit();
 
  private:
