@@ -78,6 +78,8 @@ class FlowTest : public ::testing::Test {
     blackScreen.reset();
     engine_.reset();
     engine::log::setEcho(true);
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("bulwark_test_" + std::to_string(::getpid())), ec);
   }
   static int64_t frame() { return engine::Time::frameCount(); }
   void frames(int n) { engine_->runFrames(n); }

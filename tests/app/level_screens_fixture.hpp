@@ -60,9 +60,10 @@ class LevelScreensTest : public ::testing::Test {
  public:
   void SetUp() override {
     engine::log::setEcho(false);
-    _dataDir = std::filesystem::temp_directory_path() /
-               ("bulwark_screens_" + std::to_string(::getpid()) + "_" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    for (char& ch : name)
+      if (ch == '/') ch = '_';  // parameterised names
+    _dataDir = std::filesystem::temp_directory_path() / ("bulwark_screens_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::remove_all(_dataDir);
     std::filesystem::create_directories(_dataDir);
     MakeEngine();

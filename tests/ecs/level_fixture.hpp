@@ -50,7 +50,11 @@ class EngineFixture : public ::testing::Test {
     testing_support::registerLevelSceneTypes();
     ecs::utils::UidGenerator::Clear();
   }
-  void TearDown() override { _engine.reset(); }
+  void TearDown() override {
+    _engine.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("bulwark_test_" + std::to_string(::getpid())), ec);
+  }
 
   engine::Engine& eng() { return *_engine; }
 
@@ -75,6 +79,12 @@ class LevelFixture : public EngineFixture {
       world->create().get<GameStageComponent>().Value = EGameStage::Start;
       ecs::utils::GameExtensions::CreateEcsEntities(*world);
     }
+  }
+
+  void TearDown() override {
+    bootstrap.reset();
+    world.reset();
+    EngineFixture::TearDown();
   }
 
   template <class T>
