@@ -31,7 +31,9 @@ TEST(VibrationServiceTest, TheVibrationSwitchIsHonouredAtEveryCall) {
   service.Vibrate(370);
   prefs->SetValue<bool>("vibrationon", true);
   service.Vibrate(450);
-  EXPECT_EQ(services::Vibrator::calls(), (std::vector<int64_t>{300, 450}));
+  prefs->SetValue<std::string>("vibrationon", "no");  // not a switch: the default
+  service.Vibrate(300);
+  EXPECT_EQ(services::Vibrator::calls(), (std::vector<int64_t>{300, 450, 300}));
   services::Vibrator::clearCalls();
 }
 

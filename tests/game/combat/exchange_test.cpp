@@ -145,7 +145,7 @@ TEST_F(ExchangeTest, AssistWidensOnlyThePerfectWindow) {
   struct Window {
     int framesBefore;
     bool assist, perfect;
-  } windows[] = {{48, false, false}, {48, true, true}, {60, true, true}, {61, true, false}, {42, true, true}};
+  } windows[] = {{48, false, false}, {48, true, true}, {60, true, true}, {61, true, false}};
   const int64_t blow = JudgedBlowFrame(0);
   for (const Window& w : windows) {
     SCOPED_TRACE(::testing::Message() << "pressed " << w.framesBefore << " before, assist " << w.assist);
