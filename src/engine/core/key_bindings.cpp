@@ -81,7 +81,8 @@ Key KeyBindings::routed(Key key) {
   if (auto role = roleOf(key)) {
     if (*role == KeyRole::Submit) return Key::Enter;
     if (*role == KeyRole::Cancel) return Key::Escape;
-    return key;
+    // The finger key only presses: Enter or Escape as the finger neither submit nor go back.
+    return key == Key::Enter || key == Key::Escape ? Key::Unknown : key;
   }
   // Enter or Escape moved to another key no longer submit or cancel from the keyboard.
   if (key == Key::Enter || key == Key::Escape) return Key::Unknown;

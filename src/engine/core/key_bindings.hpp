@@ -26,7 +26,8 @@ class KeyBindings {
   // The role a keyboard key plays, if any.
   static std::optional<KeyRole> roleOf(Key key);
   // The key the event system hears for a keyboard key: Enter for the submit key, Escape for the
-  // cancel key, Unknown for a default key whose role went elsewhere, the key itself otherwise.
+  // cancel key, Unknown for a default key whose role went elsewhere or that is the finger key, the
+  // key itself otherwise.
   static Key routed(Key key);
 
   // Waiting for the key to bind: while capturing, feeders hand each keyboard press to

@@ -195,6 +195,15 @@ TEST_F(RenderTest, ReboundKeysTakeTheRolesOfTheDefaults) {
   // Binding a taken key swaps: E as the finger hands F to confirm.
   ASSERT_TRUE(KeyBindings::bind(KeyRole::Pointer, Key::E));
   EXPECT_EQ(KeyBindings::keyOf(KeyRole::Submit), Key::F);
+
+  // Escape as the finger presses and does not go back.
+  ASSERT_TRUE(KeyBindings::bind(KeyRole::Pointer, Key::Escape));
+  push(key(SDL_KEYDOWN, SDLK_ESCAPE));
+  session_->frame();
+  EXPECT_TRUE(Input::pointerDown(0));
+  EXPECT_FALSE(Input::keyDown(Key::Escape));
+  push(key(SDL_KEYUP, SDLK_ESCAPE));
+  session_->frame();
   KeyBindings::reset();
   EXPECT_EQ(KeyBindings::keyOf(KeyRole::Pointer), Key::Space);
 }
