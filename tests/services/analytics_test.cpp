@@ -55,6 +55,29 @@ class AnalyticsTest : public NetTest {
   test_support::LoopbackServer server_;
 };
 
+// A level played with the assist says so in the progression event's second level; the name stays.
+TEST_F(AnalyticsTest, TheAssistIsNamedInTheProgressionEvent) {
+  struct Assist : game::combat::IParryAssist {
+    bool on = true;
+    bool AssistOn() override { return on; }
+  };
+  auto assist = std::make_shared<Assist>();
+  runtime::services::analytics::impl::AnalyticsService service(assist);
+  start();
+  service.SendRequest("level_start");
+  assist->on = false;
+  service.SendRequest("level_complete");
+  frames(1);
+  auto product = readLog(productLog());
+  auto game = readLog(gameLog());
+  ASSERT_EQ(game.size(), 2u);
+  ASSERT_EQ(product.size(), 2u);
+  EXPECT_EQ(product[0]["event"], "level_start");
+  EXPECT_EQ(game[0]["level1"], "level_start");
+  EXPECT_EQ(game[0]["level2"], "assist");
+  EXPECT_FALSE(game[1].contains("level2"));
+}
+
 TEST_F(AnalyticsTest, OneSendRequestWritesOneLineToEachLogAtTheEndOfTheFrame) {
   start();
   engine::LogCapture logs;

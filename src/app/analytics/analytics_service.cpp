@@ -7,8 +7,9 @@ namespace runtime::services::analytics::impl {
 
 void AnalyticsService::SendRequest(std::string_view message) {
   ::services::analytics::ProductAnalytics::Instance().LogEvent(message);
+  const bool assist = _assist && _assist->AssistOn();
   ::services::analytics::GameAnalytics::Instance().AddProgressionEvent(
-      ::services::analytics::EProgressionStatus::Complete, message);
+      ::services::analytics::EProgressionStatus::Complete, message, assist ? ASSIST_LEVEL : "");
 }
 
 }  // namespace runtime::services::analytics::impl

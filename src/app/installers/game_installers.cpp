@@ -7,14 +7,18 @@
 #include "engine/core/field_reader.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/transform.hpp"
+#include "game/combat/cues/wind_up_cue.hpp"
 #include "game/combat/input/touchpad_view_controller.hpp"
 #include "game/combat/run/iui_initializable.hpp"
 #include "game/screens/consent/consent.hpp"
 #include "game/screens/end_screens/end_screens.hpp"
 #include "game/screens/focus/focus.hpp"
+#include "game/screens/focus_pause/focus_loss_pause.hpp"
 #include "game/screens/hud/in_game_buttons.hpp"
 #include "game/screens/in_game_menu/in_game_menu.hpp"
 #include "game/screens/menus/menus.hpp"
+#include "game/screens/armory/armory_bindings.hpp"
+#include "game/screens/settings/settings_bindings.hpp"
 #include "simple_ui/ui_bind_extensions.hpp"
 
 namespace runtime::installers {
@@ -31,6 +35,10 @@ void GameInstaller::install(di::Container& c) {
   c.bindInterfacesAndSelfTo<LevelCompleteWindow>().asSingle();
   c.bindInterfacesAndSelfTo<StartToPlayWindow>().asSingle();
   c.bindInterfacesAndSelfTo<InGameButtonsWindow>().asSingle();
+  runtime::game::settings::BindSettingsWindow(c);
+  c.bindInterfacesTo<runtime::game::ui::FocusLossPause>().asSingle();
+  c.bindInterfacesTo<::game::combat::cues::WindUpCue>().asSingle();
+  runtime::game::armory::BindKnightLooks(c);
   c.bindInterfacesAndSelfTo<GameInitializer>().asSingle().withExecutionOrder(INITIALIZER_ORDER);
 }
 
@@ -44,6 +52,7 @@ void GameUiPrefabInstaller::read(const engine::FieldReader& r) {
   r("levelComplete", _levelComplete);
   r("inGameButtons", _inGameButtons);
   r("startToPlay", _startToPlay);
+  r("settings", _settings);
 }
 
 void GameUiPrefabInstaller::install(di::Container& c) {
@@ -65,6 +74,7 @@ void GameUiPrefabInstaller::install(di::Container& c) {
   // Made with the container, in this order; the windows then put the open one on top.
   const auto none = std::function<void(engine::Object&)>();
   BindUiView<InGameMenuController, InGameMenuView>(c, _inGameMenu, _canvas, none, false);
+  runtime::game::settings::BindSettingsView(c, _settings, _canvas);
   BindUiView<FocusViewController, FocusView>(c, _focus, _canvas, none, false);
   BindUiView<ConsentPopUpViewController, ConsentPopUpTarget>(c, _consent, _canvas, none, false);
   BindUiView<::game::combat::TouchpadViewController, ::game::combat::TouchpadView>(c, _touchpad, _canvas, none, false);

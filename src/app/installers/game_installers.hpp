@@ -54,6 +54,7 @@ class GameUiPrefabInstaller : public di::Installer {
   std::string _levelComplete = "ui/LevelComplete";
   std::string _inGameButtons = "ui/InGameButtons";
   std::string _startToPlay = "ui/StartToPlay";
+  std::string _settings = "ui/Settings";
 };
 
 // Sets the UI initializables up, marks the level start and lets the touchpad take input.

@@ -9,6 +9,8 @@
 #include "engine/core/transform.hpp"
 #include "game/screens/consent/consent.hpp"
 #include "game/screens/menus/menus.hpp"
+#include "game/screens/armory/armory_bindings.hpp"
+#include "game/screens/settings/settings_bindings.hpp"
 #include "simple_ui/signals/signal_extensions.hpp"
 #include "simple_ui/ui_bind_extensions.hpp"
 
@@ -44,12 +46,16 @@ void MenuInstaller::install(di::Container& c) {
   c.bindInterfacesAndSelfTo<MenuInitializer>().asSingle();
   c.bindInterfacesAndSelfTo<MainMenuWindow>().asSingle();
   c.bindInterfacesAndSelfTo<ConsentWindow>().asSingle();
+  runtime::game::settings::BindSettingsWindow(c);
+  runtime::game::armory::BindArmoryWindow(c);
 }
 
 void MenuUiPrefabInstaller::read(const engine::FieldReader& r) {
   r.readTransform("canvas", _canvas);
   r("mainMenu", _mainMenu);
   r("consent", _consent);
+  r("settings", _settings);
+  r("armory", _armory);
 }
 
 void MenuUiPrefabInstaller::install(di::Container& c) {
@@ -62,6 +68,8 @@ void MenuUiPrefabInstaller::install(di::Container& c) {
   c.bindInstance(*_canvas).nonLazy();
   BindUiView<ConsentPopUpViewController, ConsentPopUpTarget>(c, _consent, _canvas, NONE, false);
   BindUiView<MainMenuViewController, MainMenuView>(c, _mainMenu, _canvas, NONE, false);
+  runtime::game::settings::BindSettingsView(c, _settings, _canvas);
+  runtime::game::armory::BindArmoryView(c, _armory, _canvas);
 }
 
 void MenuInitializer::initialize() {

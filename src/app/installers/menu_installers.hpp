@@ -67,6 +67,8 @@ class MenuUiPrefabInstaller : public di::Installer {
   engine::Transform* _canvas = nullptr;
   std::string _mainMenu = "ui/MainMenu";
   std::string _consent = "ui/ConsentPopUp";
+  std::string _settings = "ui/Settings";
+  std::string _armory = "ui/Armory";
 };
 
 // Opens the main menu.

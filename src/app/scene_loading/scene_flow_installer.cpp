@@ -8,6 +8,7 @@
 #include "engine/core/object.hpp"
 #include "game/screens/black_screen/black_screen.hpp"
 #include "game/screens/register_screen_types.hpp"
+#include "game/screens/settings/settings_bindings.hpp"
 #include "simple_ui/register.hpp"
 #include "simple_ui/simple_ui_installer.hpp"
 #include "simple_ui/ui_bind_extensions.hpp"
@@ -40,6 +41,7 @@ void SceneFlowInstaller::install(di::Container& c) {
                                                                                        &canvas->transform(), false);
   c.bindInterfacesAndSelfTo<BlackScreenWindow>().asSingle();
   c.bindInterfacesAndSelfTo<SceneLoadingManager>().asSingle();
+  runtime::game::settings::BindGameSettings(c);  // the player's settings, for the whole run
 }
 
 void registerSceneFlowTypes() {

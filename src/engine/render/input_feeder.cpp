@@ -6,6 +6,7 @@
 
 #include "engine/core/app.hpp"
 #include "engine/core/input.hpp"
+#include "engine/core/key_bindings.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/screen.hpp"
 #include "engine/render/window.hpp"
@@ -137,10 +138,13 @@ void InputFeeder::handle(const SDL_Event& e) {
       if (e.key.repeat) break;
       Key k = keyOf(e.key.keysym.sym);
       if (k == Key::Unknown) break;
-      if (k == Key::Space) {
-        // The keyboard's finger: a press at the screen centre while Space is down.
+      if (KeyBindings::offerToCapture(k, e.type == SDL_KEYDOWN)) break;
+      if (KeyBindings::roleOf(k) == KeyRole::Pointer) {
+        // The keyboard's finger (Space unless rebound): a press at the screen centre while it is down.
         holdPointer0(Space, e.type == SDL_KEYDOWN, w * 0.5f, h * 0.5f);
       }
+      k = KeyBindings::routed(k);
+      if (k == Key::Unknown) break;
       if (e.type == SDL_KEYDOWN) Input::feedKeyDown(k);
       else Input::feedKeyUp(k);
       break;

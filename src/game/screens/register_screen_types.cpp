@@ -10,12 +10,15 @@
 #include "game/screens/in_game_menu/in_game_menu.hpp"
 #include "game/screens/menus/menus.hpp"
 #include "game/screens/menus/switcher.hpp"
+#include "game/screens/settings/settings_window.hpp"
+#include "game/screens/armory/armory_window.hpp"
 #include "game/screens/focus/focus.hpp"
 #include "game/screens/hud/in_game_buttons.hpp"
 #include "game/screens/hud/progress_bar.hpp"
 #include "engine/ui/rect_transform.hpp"
 #include "engine/ui/selectable.hpp"
 #include "simple_ui/selectables/custom_button.hpp"
+#include "simple_ui/selectables/custom_toggle.hpp"
 
 namespace runtime::game::ui {
 
@@ -40,6 +43,7 @@ void registerScreenTypes() {
   reg.add<InGameMenuView>("InGameMenuView", [](InGameMenuView& v, const engine::FieldReader& r) {
     r.readComponent("Continue", v.Continue);
     r.readComponent("Restart", v.Restart);
+    r.readComponent("Settings", v.Settings);
   });
   reg.add<LevelCompleteView>("LevelCompleteView", [](LevelCompleteView& v, const engine::FieldReader& r) {
     r.readComponent("_container", v._container);
@@ -62,8 +66,37 @@ void registerScreenTypes() {
     r("_scoreValue", v._scoreValue);
   });
   reg.add<SplashScreenView>("SplashScreenView");
+  reg.add<ArmoryView>("ArmoryView", [](ArmoryView& v, const engine::FieldReader& r) {
+    for (size_t i = 0; i < v.Items.size(); ++i) {
+      r.readComponent("Item" + std::to_string(i), v.Items[i]);
+      r.readComponent("Item" + std::to_string(i) + "State", v.ItemStates[i]);
+    }
+    r.readComponent("Money", v.Money);
+    r.readComponent("ShieldPreview", v.ShieldPreview);
+    r.readComponent("SwordPreview", v.SwordPreview);
+    r.readComponent("Close", v.Close);
+  });
+  reg.add<SettingsView>("SettingsView", [](SettingsView& v, const engine::FieldReader& r) {
+    r.readComponent("Music", v.Music);
+    r.readComponent("SoundFx", v.SoundFx);
+    r.readComponent("Vibration", v.Vibration);
+    r.readComponent("Assist", v.Assist);
+    r.readComponent("MusicState", v.MusicState);
+    r.readComponent("SoundFxState", v.SoundFxState);
+    r.readComponent("VibrationState", v.VibrationState);
+    r.readComponent("AssistState", v.AssistState);
+    r.readComponent("KeyFinger", v.KeyFinger);
+    r.readComponent("KeyConfirm", v.KeyConfirm);
+    r.readComponent("KeyBack", v.KeyBack);
+    r.readComponent("KeyFingerState", v.KeyFingerState);
+    r.readComponent("KeyConfirmState", v.KeyConfirmState);
+    r.readComponent("KeyBackState", v.KeyBackState);
+    r.readComponent("Close", v.Close);
+  });
   reg.add<MainMenuView>("MainMenuView", [](MainMenuView& v, const engine::FieldReader& r) {
     r.readComponent("PlayGame", v.PlayGame);
+    r.readComponent("Settings", v.Settings);
+    r.readComponent("Armory", v.Armory);
     r.readComponent("Exit", v.Exit);
   });
   reg.add<StartToPlayView>("StartToPlayView", [](StartToPlayView& v, const engine::FieldReader& r) {

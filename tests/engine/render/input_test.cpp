@@ -2,6 +2,7 @@
 #include <SDL.h>
 
 #include "engine/core/input.hpp"
+#include "engine/core/key_bindings.hpp"
 #include "engine/core/screen.hpp"
 #include "render_fixture.hpp"
 
@@ -147,3 +148,62 @@ TEST_F(RenderTest, GamepadButtonsAndFocusRegain) {
 }
 
 }  // namespace
+
+// Rebound keys: F is the finger, E confirms, Q goes back; the old keys lose those roles.
+TEST_F(RenderTest, ReboundKeysTakeTheRolesOfTheDefaults) {
+  ASSERT_TRUE(KeyBindings::bind(KeyRole::Pointer, Key::F));
+  ASSERT_TRUE(KeyBindings::bind(KeyRole::Submit, Key::E));
+  ASSERT_TRUE(KeyBindings::bind(KeyRole::Cancel, Key::Q));
+  EXPECT_FALSE(KeyBindings::bind(KeyRole::Pointer, Key::Up));  // navigation stays where it is
+  EXPECT_EQ(KeyBindings::keyOf(KeyRole::Pointer), Key::F);
+
+  push(key(SDL_KEYDOWN, SDLK_f));
+  session_->frame();
+  EXPECT_TRUE(Input::pointerDown(0));
+  EXPECT_EQ(Input::pointerPosition(0), Vec2(270, 480));
+  push(key(SDL_KEYUP, SDLK_f));
+  session_->frame();
+  EXPECT_TRUE(Input::pointerUp(0));
+
+  push(key(SDL_KEYDOWN, SDLK_SPACE));
+  push(key(SDL_KEYDOWN, SDLK_RETURN));
+  push(key(SDL_KEYDOWN, SDLK_ESCAPE));
+  session_->frame();
+  EXPECT_FALSE(Input::pointerDown(0));
+  EXPECT_FALSE(Input::keyDown(Key::Enter));
+  EXPECT_FALSE(Input::keyDown(Key::Escape));
+
+  push(key(SDL_KEYDOWN, SDLK_e));
+  push(key(SDL_KEYDOWN, SDLK_q));
+  session_->frame();
+  EXPECT_TRUE(Input::keyDown(Key::Enter));
+  EXPECT_TRUE(Input::keyDown(Key::Escape));
+
+  // While a key is awaited, a press is captured and reaches neither the pointer nor the keys.
+  KeyBindings::beginCapture();
+  push(key(SDL_KEYDOWN, SDLK_f));
+  push(key(SDL_KEYDOWN, SDLK_e));
+  session_->frame();
+  EXPECT_FALSE(Input::pointerDown(0));
+  EXPECT_FALSE(Input::keyDown(Key::Enter));
+  EXPECT_EQ(KeyBindings::takeCaptured(), Key::F);
+  EXPECT_FALSE(KeyBindings::capturing());
+  push(key(SDL_KEYUP, SDLK_f));
+  session_->frame();
+  EXPECT_FALSE(Input::pointerUp(0));
+
+  // Binding a taken key swaps: E as the finger hands F to confirm.
+  ASSERT_TRUE(KeyBindings::bind(KeyRole::Pointer, Key::E));
+  EXPECT_EQ(KeyBindings::keyOf(KeyRole::Submit), Key::F);
+
+  // Escape as the finger presses and does not go back.
+  ASSERT_TRUE(KeyBindings::bind(KeyRole::Pointer, Key::Escape));
+  push(key(SDL_KEYDOWN, SDLK_ESCAPE));
+  session_->frame();
+  EXPECT_TRUE(Input::pointerDown(0));
+  EXPECT_FALSE(Input::keyDown(Key::Escape));
+  push(key(SDL_KEYUP, SDLK_ESCAPE));
+  session_->frame();
+  KeyBindings::reset();
+  EXPECT_EQ(KeyBindings::keyOf(KeyRole::Pointer), Key::Space);
+}

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/engine.hpp"
+#include "engine/core/key_bindings.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/render/desktop.hpp"
 #include "engine/render/renderer.hpp"
@@ -33,6 +34,7 @@ class RenderTest : public ::testing::Test {
   }
   void TearDown() override {
     session_.reset();
+    engine::KeyBindings::reset();
     engine_.reset();
   }
 

@@ -6,9 +6,11 @@
 #include <map>
 #include <vector>
 
+#include "di/engine_context.hpp"
 #include "di/signal_bus.hpp"
 #include "game/combat/combat_fixture.hpp"
 #include "game/combat/signals/game_signals.hpp"
+#include "persistence/preferences/ipreference_store.hpp"
 
 namespace combat_test {
 namespace {
@@ -134,6 +136,30 @@ TEST_F(ExchangeTest, PerfectWindowInFramesEarlyAndHoursIntoARun) {
             << "the shield's clock is kept in double";
       }
     }
+  }
+}
+
+// The assist widens the perfect window to 1.0 s (60 frames) and changes nothing else: the blow comes
+// in the same frame, is parried the same, costs the same health.
+TEST_F(ExchangeTest, AssistWidensOnlyThePerfectWindow) {
+  struct Window {
+    int framesBefore;
+    bool assist, perfect;
+  } windows[] = {{48, false, false}, {48, true, true}, {60, true, true}, {61, true, false}};
+  const int64_t blow = JudgedBlowFrame(0);
+  for (const Window& w : windows) {
+    SCOPED_TRACE(::testing::Message() << "pressed " << w.framesBefore << " before, assist " << w.assist);
+    Restart(0);
+    di::ProjectContext::ensure().container().resolve<orb_utils::preferences::IPreferenceStore>()->SetValue<bool>(
+        "assist", w.assist);
+    Play(blow, {{-w.framesBefore, true}}, blow - 1);
+    EXPECT_NE(CurrentState(), ENpcState::AttackConsequence) << "the blow is not judged earlier";
+    Play(blow, {{-w.framesBefore, true}}, blow);
+    EXPECT_EQ(CurrentState(), ENpcState::AttackConsequence) << "nor later";
+    Play(blow, {{-w.framesBefore, true}}, blow + 1);
+    EXPECT_EQ(KnightHp(), 3);
+    EXPECT_EQ(KnightView()->IsPerfectParry, w.perfect);
+    EXPECT_EQ(CurrentState(), ENpcState::Stagger);
   }
 }
 

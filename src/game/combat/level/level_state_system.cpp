@@ -119,7 +119,8 @@ void LevelStateSystem::Execute(entities::Entity entity) {
         utils::GameExtensions::CreateParticle(world(), "StaggerFx", knight.ShieldStunFx()->position(),
                                               knight.ShieldStunFx()->rotation(), STAGGER_FX_TIME);
       knight.DoShieldAfterBlock();
-      knight.IsPerfectParry = ::game::combat::WithinPerfectParry(knight.StartBlockTime, now);
+      knight.IsPerfectParry = ::game::combat::WithinPerfectParry(
+          knight.StartBlockTime, now, ::game::combat::PerfectParryLimit(_assist && _assist->AssistOn()));
       break;
     case ELevelState::BeforeContrAttack:
       knight.ShieldBack();

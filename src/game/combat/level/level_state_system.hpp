@@ -9,6 +9,7 @@
 #include "di/inject.hpp"
 #include "ecs/core/reactive_system.hpp"
 #include "ecs/game/components/components.hpp"
+#include "game/combat/level/parry_timing.hpp"
 #include "orb_utils/vibration/vibration_service.hpp"
 
 namespace ecs::views {
@@ -19,11 +20,12 @@ namespace ecs::game::systems::combat {
 
 class LevelStateSystem : public core::ReactiveSystem<components::EventChangeLevelStateComponent> {
  public:
-  using Inject = di::Inject<di::Opt<orb_utils::vibration::IVibrationService>>;
+  using Inject = di::Inject<di::Opt<orb_utils::vibration::IVibrationService>, di::Opt<::game::combat::IParryAssist>>;
   using Interfaces = di::Interfaces<core::IEcsUpdateSystem, entities::IRunSystem, entities::ISystem>;
 
-  explicit LevelStateSystem(std::shared_ptr<orb_utils::vibration::IVibrationService> vibrationService)
-      : _vibrationService(std::move(vibrationService)) {}
+  explicit LevelStateSystem(std::shared_ptr<orb_utils::vibration::IVibrationService> vibrationService,
+                            std::shared_ptr<::game::combat::IParryAssist> assist = nullptr)
+      : _vibrationService(std::move(vibrationService)), _assist(std::move(assist)) {}
 
   void Execute(entities::Entity entity) override;
 
@@ -44,6 +46,7 @@ class LevelStateSystem : public core::ReactiveSystem<components::EventChangeLeve
   void Vibrate(int64_t milliseconds) const;
 
   std::shared_ptr<orb_utils::vibration::IVibrationService> _vibrationService;
+  std::shared_ptr<::game::combat::IParryAssist> _assist;  // none: no assist
   entities::Filter<entities::Inc<components::PlayerComponent, components::LinkComponent>> _player;
   entities::Filter<entities::Inc<components::CameraComponent, components::LinkComponent>> _camera;
   entities::Filter<entities::Inc<components::NpcComponent, components::LinkComponent, components::ActivatedComponent>>

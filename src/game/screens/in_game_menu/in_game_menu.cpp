@@ -1,6 +1,7 @@
 #include "game/screens/in_game_menu/in_game_menu.hpp"
 
 #include "ecs/utils/ecs_extensions.hpp"
+#include "game/screens/settings/settings_window.hpp"
 #include "simple_ui/extensions/custom_ui_component_extensions.hpp"
 #include "simple_ui/selectables/custom_button.hpp"
 #include "simple_ui/signals/signal_extensions.hpp"
@@ -25,6 +26,7 @@ void InGameMenuController::initialize() {
   if (!v) return;
   if (v->Continue) OnClickAsObservable(*v->Continue).subscribe([this] { OnContinue(); }).addTo(*v->Continue);
   if (v->Restart) OnClickAsObservable(*v->Restart).subscribe([this] { OnRestart(); }).addTo(*v->Restart);
+  if (v->Settings) OnClickAsObservable(*v->Settings).subscribe([this] { OnSettings(); }).addTo(*v->Settings);
 }
 
 namespace {
@@ -57,5 +59,10 @@ bool InGameMenuController::HasBack() {
 }
 
 void InGameMenuController::OnRestart() { _sceneLoadingManager->ReloadScene(); }
+
+void InGameMenuController::OnSettings() {
+  if (!IsActive() || _sceneLoadingManager->IsLoading()) return;
+  simple_ui::signals::SignalExtensions::OpenWindow<SettingsWindow>(*_signalBus, simple_ui::EWindowLayer::Local);
+}
 
 }  // namespace runtime::game::ui::windows

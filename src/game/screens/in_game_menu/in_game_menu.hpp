@@ -24,6 +24,7 @@ class InGameMenuView : public simple_ui::abstracts::UiView {
  public:
   simple_ui::selectables::CustomButton* Continue = nullptr;
   simple_ui::selectables::CustomButton* Restart = nullptr;
+  simple_ui::selectables::CustomButton* Settings = nullptr;
 };
 
 class InGameMenuController : public simple_ui::abstracts::UiController<InGameMenuView>,
@@ -38,6 +39,8 @@ class InGameMenuController : public simple_ui::abstracts::UiController<InGameMen
   void initialize() override;
   void OnContinue();
   void OnRestart();
+  // Opens the settings over the menu; closing them comes back here, still paused.
+  void OnSettings();
   // Back closes the menu as Continue does: the level plays on.
   bool HasBack() override;
 

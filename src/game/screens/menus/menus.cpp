@@ -9,9 +9,12 @@
 #include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
+#include "game/screens/armory/armory_window.hpp"
+#include "game/screens/settings/settings_window.hpp"
 #include "simple_ui/extensions/custom_ui_component_extensions.hpp"
 #include "simple_ui/selectables/custom_button.hpp"
 #include "simple_ui/selectables/selectable_mapper.hpp"
+#include "simple_ui/signals/signal_extensions.hpp"
 
 namespace runtime::game::ui::windows {
 
@@ -46,14 +49,27 @@ void SplashScreenViewController::initialize() {
 }
 
 MainMenuViewController::MainMenuViewController(
-    std::shared_ptr<::game::scene_loading::ISceneLoadingManager> sceneLoadingManager)
-    : _sceneLoadingManager(std::move(sceneLoadingManager)) {}
+    std::shared_ptr<::game::scene_loading::ISceneLoadingManager> sceneLoadingManager,
+    std::shared_ptr<di::SignalBus> signalBus)
+    : _sceneLoadingManager(std::move(sceneLoadingManager)), _signalBus(std::move(signalBus)) {}
 
 void MainMenuViewController::initialize() {
   MainMenuView* v = GetView();
   if (!v) return;
   if (v->PlayGame) OnClickAsObservable(*v->PlayGame).subscribe([this] { OnPlayGame(); }).addTo(*v->PlayGame);
+  if (v->Settings) OnClickAsObservable(*v->Settings).subscribe([this] { OnSettings(); }).addTo(*v->Settings);
+  if (v->Armory) OnClickAsObservable(*v->Armory).subscribe([this] { OnArmory(); }).addTo(*v->Armory);
   if (v->Exit) OnClickAsObservable(*v->Exit).subscribe([this] { Exit(); }).addTo(*v->Exit);
+}
+
+void MainMenuViewController::OnArmory() {
+  if (!IsActive() || !_signalBus || _sceneLoadingManager->IsLoading()) return;
+  simple_ui::signals::SignalExtensions::OpenWindow<ArmoryWindow>(*_signalBus, simple_ui::EWindowLayer::Local);
+}
+
+void MainMenuViewController::OnSettings() {
+  if (!IsActive() || !_signalBus || _sceneLoadingManager->IsLoading()) return;
+  simple_ui::signals::SignalExtensions::OpenWindow<SettingsWindow>(*_signalBus, simple_ui::EWindowLayer::Local);
 }
 
 engine::ui::Selectable* MainMenuViewController::DefaultSelectable() {

@@ -7,6 +7,7 @@
 #include "app/scene_loading/i_scene_loading_manager.hpp"
 #include "di/inject.hpp"
 #include "di/lifecycle.hpp"
+#include "di/signal_bus.hpp"
 #include "entities/world.hpp"
 #include "game/screens/end_screens/end_screens.hpp"
 #include "simple_ui/abstracts/ui_controller.hpp"
@@ -52,6 +53,8 @@ class SplashScreenWindow : public simple_ui::abstracts::WindowBase, public simpl
 class MainMenuView : public simple_ui::abstracts::UiView {
  public:
   simple_ui::selectables::CustomButton* PlayGame = nullptr;
+  simple_ui::selectables::CustomButton* Settings = nullptr;
+  simple_ui::selectables::CustomButton* Armory = nullptr;
   simple_ui::selectables::CustomButton* Exit = nullptr;
 };
 
@@ -59,15 +62,19 @@ class MainMenuViewController : public simple_ui::abstracts::UiController<MainMen
                                public di::IInitializable,
                                public simple_ui::abstracts::IDefaultSelectable {
  public:
-  using Inject = di::Inject<::game::scene_loading::ISceneLoadingManager>;
-  explicit MainMenuViewController(std::shared_ptr<::game::scene_loading::ISceneLoadingManager> sceneLoadingManager);
+  using Inject = di::Inject<::game::scene_loading::ISceneLoadingManager, di::Opt<di::SignalBus>>;
+  explicit MainMenuViewController(std::shared_ptr<::game::scene_loading::ISceneLoadingManager> sceneLoadingManager,
+                                  std::shared_ptr<di::SignalBus> signalBus = nullptr);
   void initialize() override;
   engine::ui::Selectable* DefaultSelectable() override;
   void OnPlayGame();
+  void OnSettings();
+  void OnArmory();
   void Exit();
 
  private:
   std::shared_ptr<::game::scene_loading::ISceneLoadingManager> _sceneLoadingManager;
+  std::shared_ptr<di::SignalBus> _signalBus;
 };
 
 class MainMenuWindow : public simple_ui::abstracts::WindowBase, public simple_ui::abstracts::INoneBack {
