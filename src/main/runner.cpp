@@ -12,6 +12,11 @@
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/desktop.hpp"
+#include "app/scene_loading/i_scene_loading_manager.hpp"
+#include "di/container.hpp"
+#include "di/engine_context.hpp"
+#include "game/screens/menus/menus.hpp"
+#include "persistence/escene.hpp"
 #include "main/game_types.hpp"
 #include "services/vibrator.hpp"
 
@@ -19,7 +24,9 @@ namespace bulwark {
 
 namespace {
 constexpr int kDemoFrames = 180;
-constexpr const char* kStartScene = "Sandbox";
+constexpr const char* kStartScene = "SplashScene";
+// A scene asked for through the splash is reached within this many frames, or the start failed.
+constexpr int kSplashFrames = 1200;
 
 engine::EngineConfig configFrom(const Options& o, bool fixedStep) {
   engine::EngineConfig c;
@@ -38,9 +45,35 @@ void runLevelContext() {
   }
 }
 
+// The menu and the levels are reached as a player reaches them: the splash asks for them.
+bool startsAtSplash(const std::string& name) {
+  auto scene = app::SceneFromName(name);
+  return scene && *scene != app::EScene::LoadingScene;
+}
+
+// The scene is in and its context runs: the loading chain is over.
+bool sceneReached(engine::Engine& eng, const std::string& name) {
+  di::EngineContext* project = di::ProjectContext::current();
+  auto manager = project ? project->container().tryResolve<game::scene_loading::ISceneLoadingManager>() : nullptr;
+  if (!manager || manager->IsLoading()) return false;
+  for (auto* s : eng.scenes().loadedScenes())
+    if (s->name() == name) return true;
+  return false;
+}
+
 // Loads the start (or asked) scene; false with the error printed.
 bool loadStartScene(engine::Engine& eng, const std::string& name) {
   try {
+    if (startsAtSplash(name)) {
+      using runtime::game::ui::windows::SplashScreenViewController;
+      SplashScreenViewController::RequestedScene() = name == kStartScene ? std::string() : name;
+      eng.scenes().loadScene(kStartScene);
+      if (name != kStartScene && !eng.runUntil([&] { return sceneReached(eng, name); }, kSplashFrames)) {
+        std::fprintf(stderr, "error: can't start scene '%s': the splash did not reach it\n", name.c_str());
+        return false;
+      }
+      return true;
+    }
     eng.scenes().loadScene(name);
     runLevelContext();
     return true;

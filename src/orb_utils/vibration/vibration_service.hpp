@@ -2,6 +2,8 @@
 // Makes the device vibrate once for a given time; bound in the game context.
 #include <cstdint>
 
+#include "di/inject.hpp"
+
 namespace orb_utils::vibration {
 
 class IVibrationService {
@@ -17,6 +19,7 @@ namespace impl {
 class VibrationService : public IVibrationService {
  public:
   static constexpr const char* TypeName = "VibrationService";
+  using Interfaces = di::Interfaces<IVibrationService>;
   void Vibrate(int64_t milliseconds) override;
 };
 
