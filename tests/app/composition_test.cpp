@@ -154,7 +154,10 @@ TEST_F(CompositionTest, AReplacementTypeIsBoundInsteadAndTheRegistryRefusesMisus
   ResourceSubstitute::AddSubstitute<ISceneLoadingManager, NotingManager>();
   EXPECT_THROW((ResourceSubstitute::AddSubstitute<ISceneLoadingManager, NotingManager>()), std::logic_error);
   ResourceSubstitute::ReplaceSubstitute<ISceneLoadingManager, NotingManager>();  // overwriting is allowed
+  auto config = std::make_shared<runtime::installers::GameConfig>();
+  ResourceSubstitute::AddSubstitute<runtime::installers::IGameConfig>(config);
   _engine->scenes().loadScene("SplashScene");
+  EXPECT_EQ(Project().container().resolve<runtime::installers::IGameConfig>().get(), config.get());
   auto manager = std::dynamic_pointer_cast<NotingManager>(Project().container().resolve<ISceneLoadingManager>());
   ASSERT_NE(manager, nullptr);
   EXPECT_EQ(manager->asked, 1);  // the splash asked the replacement for the saved level
