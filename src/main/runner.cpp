@@ -2,9 +2,12 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 
 #include "engine/audio/audio_device.hpp"
 #include "engine/core/app.hpp"
+#include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/field_reader.hpp"
 #include "engine/core/object_store.hpp"
@@ -46,9 +49,12 @@ void runLevelContext() {
 }
 
 // The menu and the levels are reached as a player reaches them: the splash asks for them.
+// A scene without its file goes the direct way, which reports the load error.
 bool startsAtSplash(const std::string& name) {
   auto scene = app::SceneFromName(name);
-  return scene && *scene != app::EScene::LoadingScene;
+  std::error_code ec;
+  return scene && *scene != app::EScene::LoadingScene &&
+         std::filesystem::is_regular_file(engine::assets().root() / "scenes" / (name + ".json"), ec);
 }
 
 // The scene is in and its context runs: the loading chain is over.

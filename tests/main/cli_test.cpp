@@ -64,6 +64,7 @@ TEST(Cli, ErrorsAreOrdinaryExitCodesWithAMessage) {
     const char* fragment;
   } cases[] = {
       {"--headless --scene NoSuchScene --frames 1", 1, "NoSuchScene.json"},
+      {"--headless --scene Level_07 --frames 1", 1, "Level_07.json"},  // a level not made yet
       {"--headless --screenshot out.png --frames 1", 2, "--screenshot"},
       {"--headless --frames -3", 105, "--frames: must not be negative"},
       {"--headless --seed -3", 105, "--seed: must not be negative"},
