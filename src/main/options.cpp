@@ -1,6 +1,8 @@
 #include "main/options.hpp"
 
 #include <CLI/CLI.hpp>
+#include <cmath>
+#include <cstdlib>
 
 #include "engine/core/app.hpp"
 
@@ -13,6 +15,14 @@ const CLI::Validator kNotNegative(
       return !text.empty() && text.front() == '-' ? "must not be negative" : std::string();
     },
     "NON-NEGATIVE");
+// A spread in seconds: a finite number up to ten ("nan" and "inf" read as numbers too).
+const CLI::Validator kSeconds(
+    [](std::string& text) -> std::string {
+      char* end = nullptr;
+      const double v = std::strtod(text.c_str(), &end);
+      return std::isfinite(v) && v <= 10.0 ? std::string() : std::string("must be a number of seconds from 0 to 10");
+    },
+    "SECONDS");
 }  // namespace
 
 std::optional<int> parseOptions(int argc, char** argv, Options& o) {
@@ -29,6 +39,10 @@ std::optional<int> parseOptions(int argc, char** argv, Options& o) {
   auto* autoplay = app.add_flag("--autoplay", o.autoplay, "Let the bot play from the splash scene on");
   app.add_option("--bot", o.bot, "Bot skill")->check(CLI::IsMember({"perfect", "good", "late", "idle"}))->needs(autoplay);
   app.add_option("--levels", o.levels, "Stop after this many level results")->check(CLI::PositiveNumber)->needs(autoplay);
+  app.add_option("--noise", o.noise, "Spread in seconds of a random delay in each of the bot's presses")
+      ->check(kNotNegative)
+      ->check(kSeconds)
+      ->needs(autoplay);
   app.add_option("--report", o.report, "Print a report when the run ends")->check(CLI::IsMember({"json"}));
   app.add_flag("--debug-draw", o.debugDraw, "Draw debug lines and labels");
   try {

@@ -15,8 +15,9 @@ struct Options {
   std::optional<uint64_t> seed;
   std::string screenshot;
   bool autoplay = false;
-  std::string bot = "good";
+  std::string bot = "perfect";
   int levels = 7;
+  double noise = 0.0;  // seconds of spread in the bot's press timing
   std::string report;
   bool debugDraw = false;
 };

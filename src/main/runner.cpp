@@ -2,8 +2,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <filesystem>
 #include <system_error>
+
+#include <unistd.h>
+
+#include "app/autoplay/autoplay_run.hpp"
 
 #include "engine/audio/audio_device.hpp"
 #include "engine/core/app.hpp"
@@ -30,6 +35,9 @@ constexpr int kDemoFrames = 180;
 constexpr const char* kStartScene = "SplashScene";
 // A scene asked for through the splash is reached within this many frames, or the start failed.
 constexpr int kSplashFrames = 1200;
+// The bot starts where a player does: the splash, which goes on to the saved level.
+constexpr const char* kAutoplayStartScene = kStartScene;
+constexpr int kStalledExit = 3;
 
 engine::EngineConfig configFrom(const Options& o, bool fixedStep) {
   engine::EngineConfig c;
@@ -67,14 +75,15 @@ bool sceneReached(engine::Engine& eng, const std::string& name) {
   return false;
 }
 
-// Loads the start (or asked) scene; false with the error printed.
-bool loadStartScene(engine::Engine& eng, const std::string& name) {
+// Loads the start (or asked) scene; false with the error printed. Through the splash, waits for the
+// asked scene unless the caller runs the frames itself (the bot watches from the splash on).
+bool loadStartScene(engine::Engine& eng, const std::string& name, bool waitForScene = true) {
   try {
     if (startsAtSplash(name)) {
       using runtime::game::ui::windows::SplashScreenViewController;
       SplashScreenViewController::RequestedScene() = name == kStartScene ? std::string() : name;
       eng.scenes().loadScene(kStartScene);
-      if (name != kStartScene && !eng.runUntil([&] { return sceneReached(eng, name); }, kSplashFrames)) {
+      if (waitForScene && name != kStartScene && !eng.runUntil([&] { return sceneReached(eng, name); }, kSplashFrames)) {
         std::fprintf(stderr, "error: can't start scene '%s': the splash did not reach it\n", name.c_str());
         return false;
       }
@@ -113,14 +122,68 @@ int runHeadless(const Options& o, int frames) {
   return 0;
 }
 
+app::autoplay::AutoplaySettings botSettings(const Options& o) {
+  app::autoplay::AutoplaySettings s;
+  s.skill = app::autoplay::ParseBotSkill(o.bot).value_or(app::autoplay::BotSkill::Perfect);
+  s.levels = o.levels;
+  s.noise = o.noise;
+  s.seed = o.seed.value_or(0);
+  return s;
+}
+
+// Plays headless with the bot; the report is the last line on standard output.
+int runAutoplay(const Options& o) {
+  engine::Engine eng(configFrom(o, true));
+  registerGameTypes();
+  std::string scene = o.scene.empty() ? kAutoplayStartScene : o.scene;
+  if (!loadStartScene(eng, scene, false)) return 1;
+  std::optional<int64_t> cap;
+  if (o.frames) cap = *o.frames;
+  app::autoplay::AutoplayRun run = app::autoplay::RunAutoplay(eng, botSettings(o), cap);
+  bool stalled = !run.finished && !cap;
+  if (stalled)
+    std::fprintf(stderr, "[AutoplayBot] No level result within %lld frames of the last; stopped at %s\n",
+                 static_cast<long long>(botSettings(o).stallFrames), run.whereabouts.c_str());
+  std::fflush(stderr);
+  if (o.report == "json") std::printf("%s\n", run.report.ToJson().c_str());
+  else std::printf("%s", run.report.ToText().c_str());
+  std::fflush(stdout);
+  return stalled ? kStalledExit : 0;
+}
+
+// No display and nothing asked: the bot plays the first level in a scratch data folder, never the player's.
+int runHeadlessPlay(Options o) {
+  std::printf("bulwark: no display found; the bot plays the first level headless instead\n");
+  std::filesystem::path scratch;
+  if (o.dataDir.empty()) {
+    std::error_code ec;
+    std::string pattern = (std::filesystem::temp_directory_path(ec) / "bulwark-play-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) {
+      std::fprintf(stderr, "error: can't make a scratch data folder in '%s'\n", pattern.c_str());
+      return 1;
+    }
+    scratch = pattern;
+    o.dataDir = scratch.string();
+  }
+  o.autoplay = true;
+  o.levels = 1;
+  int code = runAutoplay(o);
+  if (!scratch.empty()) {
+    std::error_code ec;
+    std::filesystem::remove_all(scratch, ec);
+  }
+  return code;
+}
+
 int runWindowed(const Options& o) {
   bool driven = o.frames.has_value() || !o.screenshot.empty();
   // No display: render offscreen (frames/screenshot only; a plain start never gets here).
   engine::render::chooseVideoDriver(!engine::render::displayAvailable());
   engine::Engine eng(configFrom(o, driven));
   registerGameTypes();
-  std::string scene = o.scene.empty() ? kStartScene : o.scene;
-  if (!loadStartScene(eng, scene)) return 1;
+  std::string scene = !o.scene.empty() ? o.scene : o.autoplay ? kAutoplayStartScene : kStartScene;
+  // The desktop runs the splash on to the asked scene in its own frames.
+  if (!loadStartScene(eng, scene, false)) return 1;
   engine::audio::AudioDevice::open();
   services::Vibrator::enableDevice(true);
   engine::render::DesktopOptions d;
@@ -128,7 +191,26 @@ int runWindowed(const Options& o) {
   if (!o.screenshot.empty() && d.frames == 0) d.frames = engine::render::DesktopOptions::kScreenshotFrames;
   d.screenshotPath = o.screenshot;
   d.debugDraw = o.debugDraw;
+  // In a window the bot plays through the desktop's own frames and ends the run when it is over.
+  std::unique_ptr<app::autoplay::AutoplayBot> bot;
+  if (o.autoplay) {
+    bot = std::make_unique<app::autoplay::AutoplayBot>(botSettings(o));
+    eng.loop().add(engine::Phase::EndOfFrame, 1000, [&bot] {
+      if (bot && (bot->Done() || bot->Stalled())) engine::Application::quit();
+    }, "autoplay end");
+  }
   int code = engine::render::runDesktop(eng, d);
+  if (bot) {
+    app::autoplay::AutoplayReport r = bot->Report();
+    r.frames = engine::Time::frameCount();
+    if (!bot->Done()) std::fprintf(stderr, "[AutoplayBot] Stopped at %s\n", bot->Whereabouts().c_str());
+    std::printf("%s\n", o.report == "json" ? r.ToJson().c_str() : r.ToText().c_str());
+    bot.reset();
+    services::Vibrator::shutdown();
+    engine::audio::AudioDevice::close();
+    const bool complete = r.levels.size() >= static_cast<size_t>(o.levels);
+    return code != 0 ? code : (complete ? 0 : kStalledExit);
+  }
   services::Vibrator::shutdown();
   engine::audio::AudioDevice::close();
   if (code == 0 && (driven || !o.report.empty())) report(o, scene, eng, "in a window");
@@ -137,12 +219,10 @@ int runWindowed(const Options& o) {
 }  // namespace
 
 int run(const Options& o) {
+  if (o.autoplay && (o.headless || !engine::render::displayAvailable())) return runAutoplay(o);
   if (o.headless) return runHeadless(o, o.frames.value_or(o.scene.empty() ? kDemoFrames : 0));
   bool driven = o.frames.has_value() || !o.screenshot.empty();
-  if (!engine::render::displayAvailable() && !driven) {
-    std::printf("bulwark: no display found; running the headless demo instead\n");
-    return runHeadless(o, kDemoFrames);
-  }
+  if (!engine::render::displayAvailable() && !driven) return runHeadlessPlay(o);
   return runWindowed(o);
 }
 

@@ -3,6 +3,7 @@
 #include "di/installer.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/ui/register.hpp"
+#include "simple_ui/abstracts/named_ui_element.hpp"
 #include "simple_ui/animations/zarn_anim.hpp"
 #include "simple_ui/selectables/custom_button.hpp"
 #include "simple_ui/selectables/custom_slider.hpp"
@@ -23,6 +24,10 @@ void registerSimpleUiTypes() {
 
   auto& reg = engine::ComponentRegistry::instance();
   if (reg.find("CustomSelectable")) return;
+
+  reg.add<abstracts::NamedUiElement>("NamedUiElement", [](abstracts::NamedUiElement& e, const FieldReader& r) {
+    r("elementName", e.elementName);
+  });
 
   reg.add<CustomGraphicRaycaster, engine::ui::GraphicRaycaster>(
       "CustomGraphicRaycaster", [](CustomGraphicRaycaster& g, const FieldReader& r) {

@@ -32,6 +32,7 @@ TEST(Cli, HeadlessSceneRunsTheAskedFrames) {
   RunResult r = run("--headless --scene Sandbox --frames 30 --seed 3 --report json");
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("\"frames\": 30"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("\"levels\": []}"), std::string::npos) << "no bot, no results: " << r.out;
 }
 
 // A level asked for by name starts its game context and plays: with nobody touching, the knight
@@ -69,6 +70,10 @@ TEST(Cli, ErrorsAreOrdinaryExitCodesWithAMessage) {
       {"--headless --frames -3", 105, "--frames: must not be negative"},
       {"--headless --seed -3", 105, "--seed: must not be negative"},
       {"--bogus", 109, "bogus"},
+      {"--headless --autoplay --noise nan", 105, "--noise: must be a number of seconds"},
+      {"--headless --autoplay --noise 1e9", 105, "--noise: must be a number of seconds"},
+      {"--headless --noise 0.1", 107, "--noise requires --autoplay"},
+      {"--headless --autoplay --bot lucky", 105, "--bot"},
   };
   for (auto& c : cases) {
     SCOPED_TRACE(c.args);
@@ -82,10 +87,11 @@ TEST(Cli, ErrorsAreOrdinaryExitCodesWithAMessage) {
   }
 }
 
-TEST(Cli, PlainStartWithoutADisplayRunsTheDemoAndEnds) {
+TEST(Cli, PlainStartWithoutADisplayLetsTheBotPlayTheFirstLevelAndEnds) {
   RunResult r = run("--assets " BULWARK_TEST_ASSETS, "env -u DISPLAY -u WAYLAND_DISPLAY ");
   EXPECT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("headless"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Level_01 won"), std::string::npos) << r.out;
 }
 
 TEST(Cli, ABrokenSceneFileExitsWithTheLoadErrorNamingFileObjectAndField) {

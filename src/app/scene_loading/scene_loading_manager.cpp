@@ -75,6 +75,9 @@ void SceneLoadingManager::LoadScene(const std::string& key) {
   auto& scenes = engine::scenes();
   const bool loadingSceneLeft = scenes.getSceneByName(LOAD_SCENE) != nullptr;
   const bool currentLoaded = !_currentScene.empty() && _currentScene != LOAD_SCENE && scenes.getSceneByName(_currentScene);
+  // The chain's own callbacks hold the processor weakly: it owns them, and a strong hold would keep
+  // every finished chain alive.
+  std::weak_ptr<LoadingProcessor> self = processor;
   processor->AddProcess(std::make_shared<ProjectWindowBack>(_signalBus, true, reuseBlackScreen));
   if (!loadingSceneLeft)
     processor->AddProcess(std::make_shared<LoadingProcess>(LOAD_SCENE, engine::LoadSceneMode::Additive));
@@ -84,15 +87,15 @@ void SceneLoadingManager::LoadScene(const std::string& key) {
       .AddProcess(std::make_shared<RunContextProcess>(key == MENU_SCENE ? MENU_CONTEXT : GAME_CONTEXT))
       .AddProcess(std::make_shared<DelayProcess>(WAIT_FRAMES))
       .AddProcess(std::make_shared<ProjectWindowBack>(_signalBus, false, false,
-                                                      [this, life, processor] {
-                                                        if (life.expired() || _processor != processor) return;
+                                                      [this, life, self] {
+                                                        if (life.expired() || _processor != self.lock()) return;
                                                         _blackScreenOpen = false;
                                                         _busy = false;
                                                       }))
       .AddProcess(std::make_shared<SignalFireProcess>(_signalBus, ::signals::SignalGameInit{}));
-  processor->OnFailed([this, life, processor, key](const IProcess& step, const std::string& reason) {
+  processor->OnFailed([this, life, self, key](const IProcess& step, const std::string& reason) {
     engine::log::error(TAG + std::string("Loading \"") + key + "\" failed at " + step.Describe() + ": " + reason);
-    if (life.expired() || _processor != processor) return;
+    if (life.expired() || _processor != self.lock()) return;
     _busy = false;
   });
   processor->DoProcess();
