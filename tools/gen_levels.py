@@ -128,7 +128,6 @@ def level(lv):
         {"id": 1, "name": "[GAME CONTEXT]",
          "components": [{"type": "SceneContext", "autoRun": False, "contractNames": ["Game"],
                          "installers": [{"type": "EcsInstaller", "screenVariables": {"ref": 2, "component": "ScreenVariables"}},
-                                        {"type": "LevelRunInstaller", "prefabs": "data/PrefabsBase"},
                                         {"type": "SimpleUiInstaller", "windowLayer": 0},
                                         {"type": "GameInstaller"},
                                         {"type": "GameUiPrefabInstaller", "canvas": {"ref": 90}}]}]},

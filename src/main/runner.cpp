@@ -12,6 +12,7 @@
 
 #include "engine/audio/audio_device.hpp"
 #include "engine/core/app.hpp"
+#include "engine/core/assets.hpp"
 #include "engine/core/engine.hpp"
 #include "engine/core/field_reader.hpp"
 #include "engine/core/object_store.hpp"
@@ -19,6 +20,11 @@
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
 #include "engine/render/desktop.hpp"
+#include "app/scene_loading/i_scene_loading_manager.hpp"
+#include "di/container.hpp"
+#include "di/engine_context.hpp"
+#include "game/screens/menus/menus.hpp"
+#include "persistence/escene.hpp"
 #include "main/game_types.hpp"
 #include "services/vibrator.hpp"
 
@@ -26,9 +32,11 @@ namespace bulwark {
 
 namespace {
 constexpr int kDemoFrames = 180;
-constexpr const char* kStartScene = "Sandbox";
+constexpr const char* kStartScene = "SplashScene";
+// A scene asked for through the splash is reached within this many frames, or the start failed.
+constexpr int kSplashFrames = 1200;
 // The bot starts where a player does: the splash, which goes on to the saved level.
-constexpr const char* kAutoplayStartScene = "SplashScene";
+constexpr const char* kAutoplayStartScene = kStartScene;
 constexpr int kStalledExit = 3;
 
 // Window runs step at the fixed step too (the desktop loop paces the steps), so every run repeats.
@@ -49,9 +57,39 @@ void runLevelContext() {
   }
 }
 
-// Loads the start (or asked) scene; false with the error printed.
-bool loadStartScene(engine::Engine& eng, const std::string& name) {
+// The menu and the levels are reached as a player reaches them: the splash asks for them.
+// A scene without its file goes the direct way, which reports the load error.
+bool startsAtSplash(const std::string& name) {
+  auto scene = app::SceneFromName(name);
+  std::error_code ec;
+  return scene && *scene != app::EScene::LoadingScene &&
+         std::filesystem::is_regular_file(engine::assets().root() / "scenes" / (name + ".json"), ec);
+}
+
+// The scene is in and its context runs: the loading chain is over.
+bool sceneReached(engine::Engine& eng, const std::string& name) {
+  di::EngineContext* project = di::ProjectContext::current();
+  auto manager = project ? project->container().tryResolve<game::scene_loading::ISceneLoadingManager>() : nullptr;
+  if (!manager || manager->IsLoading()) return false;
+  for (auto* s : eng.scenes().loadedScenes())
+    if (s->name() == name) return true;
+  return false;
+}
+
+// Loads the start (or asked) scene; false with the error printed. Through the splash, waits for the
+// asked scene unless the caller runs the frames itself (the bot watches from the splash on).
+bool loadStartScene(engine::Engine& eng, const std::string& name, bool waitForScene = true) {
   try {
+    if (startsAtSplash(name)) {
+      using runtime::game::ui::windows::SplashScreenViewController;
+      SplashScreenViewController::RequestedScene() = name == kStartScene ? std::string() : name;
+      eng.scenes().loadScene(kStartScene);
+      if (waitForScene && name != kStartScene && !eng.runUntil([&] { return sceneReached(eng, name); }, kSplashFrames)) {
+        std::fprintf(stderr, "error: can't start scene '%s': the splash did not reach it\n", name.c_str());
+        return false;
+      }
+      return true;
+    }
     eng.scenes().loadScene(name);
     runLevelContext();
     return true;
@@ -108,7 +146,8 @@ int runAutoplay(const Options& o, const RunHooks& hooks) {
   registerGameTypes();
   if (hooks.started) hooks.started(eng);
   std::string scene = startScene(o);
-  if (!loadStartScene(eng, scene)) return 1;
+  // The bot or the desktop runs the splash on to the asked scene in its own frames.
+  if (!loadStartScene(eng, scene, false)) return 1;
   std::optional<int64_t> cap;
   if (o.frames) cap = *o.frames;
   if (hooks.exactFrames) cap = *hooks.exactFrames;
@@ -162,7 +201,8 @@ int runWindowed(const Options& o, const RunHooks& hooks) {
   registerGameTypes();
   if (hooks.started) hooks.started(eng);
   std::string scene = startScene(o);
-  if (!loadStartScene(eng, scene)) return 1;
+  // The bot or the desktop runs the splash on to the asked scene in its own frames.
+  if (!loadStartScene(eng, scene, false)) return 1;
   engine::audio::AudioDevice::open();
   services::Vibrator::enableDevice(true);
   engine::render::DesktopOptions d;

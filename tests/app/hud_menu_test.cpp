@@ -251,7 +251,8 @@ TEST_F(HudTest, SplashLoadsTheSavedLevel) {
     const char* coins;
   };
   std::vector<Row> rows = {{"first start", "", "Level_01", "300"},
-                           {"saved Level_02", R"({"Level":4,"Money":1234})", "Level_02", "1234"}};
+                           {"saved Level_02", R"({"Level":4,"Money":1234})", "Level_02", "1234"},
+                           {"broken file", R"({"Level":4,"Mon)", "Level_01", "300"}};
   if (!absent.empty()) rows.push_back({"level without a scene", "{\"Level\":" + absent + ",\"Money\":5}", "Level_01", "5"});
   for (const Row& r : rows) {
     SCOPED_TRACE(r.name);

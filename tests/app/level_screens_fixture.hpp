@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/analytics/ianalytics_service.hpp"
+#include "app/installers/resource_substitute.hpp"
 #include "app/scene_loading/scene_loading_manager.hpp"
 #include "di/container.hpp"
 #include "di/engine_context.hpp"
@@ -66,9 +67,12 @@ class LevelScreensTest : public ::testing::Test {
     _dataDir = std::filesystem::temp_directory_path() / ("bulwark_screens_" + std::to_string(::getpid()) + "_" + name);
     std::filesystem::remove_all(_dataDir);
     std::filesystem::create_directories(_dataDir);
+    // The game context binds its analytics service; the recorder stands in for it.
+    runtime::installers::ResourceSubstitute::ReplaceSubstitute<runtime::services::analytics::IAnalyticsService>(analytics);
     MakeEngine();
   }
   void TearDown() override {
+    runtime::installers::ResourceSubstitute::Clear();
     world.reset();
     _log.reset();
     _engine.reset();

@@ -44,6 +44,20 @@ TEST(Cli, LevelSceneStartsItsContextAndPlaysWithoutErrors) {
   EXPECT_NE(r.out.find("Level_01"), std::string::npos) << r.out;
 }
 
+// The menu and a level are reached through the splash (which asks for them instead of the saved
+// level), even with no frames to run after; other scenes load directly.
+TEST(Cli, MenuAndLevelsStartAtTheSplash) {
+  for (const char* scene : {"MainMenu", "Level_02", "SplashScene", "Sandbox"}) {
+    SCOPED_TRACE(scene);
+    RunResult r = run(std::string("--headless --frames 0 --report json --scene ") + scene);
+    EXPECT_EQ(r.code, 0) << r.out;
+    EXPECT_EQ(r.out.find("error"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(std::string("\"scene\": \"") + scene + "\""), std::string::npos) << r.out;
+    const bool throughSplash = std::string(scene) != "Sandbox";
+    EXPECT_EQ(r.out.find("[SocialSdk] Initialised") != std::string::npos, throughSplash) << r.out;
+  }
+}
+
 TEST(Cli, ErrorsAreOrdinaryExitCodesWithAMessage) {
   struct Case {
     const char* args;

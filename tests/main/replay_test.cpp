@@ -51,7 +51,7 @@ RunResult runExe(const std::string& args, const std::string& env = "") {
   return r;
 }
 
-// A player's few seconds of Level_01: Start tapped, then holds on the touchpad, a key, a focus loss in
+// A player's few seconds of a fight level (loaded directly, not through the splash): Start tapped, then holds on the touchpad, a key, a focus loss in
 // the middle of a hold.
 void script(engine::Engine& eng) {
   eng.loop().add(engine::Phase::Input, -50, [] {
@@ -87,7 +87,7 @@ class ReplayTest : public ::testing::Test {
     o.headless = true;
     o.assetsDir = BULWARK_TEST_ASSETS;
     o.dataDir = (dir_ / "data").string();
-    o.scene = "Level_01";
+    o.scene = "FightTest";
     o.seed = 7;
     return o;
   }
@@ -120,7 +120,7 @@ TEST_F(ReplayTest, AScriptedRunPlaysBackWithTheSameReportAndPoses) {
   EXPECT_TRUE(r.complete);
   EXPECT_EQ(r.lastFrame, 700);
   EXPECT_EQ(r.header.seed, 7u);
-  EXPECT_EQ(r.header.scene, "Level_01");
+  EXPECT_EQ(r.header.scene, "FightTest");
   ASSERT_TRUE(r.report.has_value());
   EXPECT_NE(r.report->find("\"frames\": 700"), std::string::npos);
   EXPECT_EQ(r.poseHashes.size(), 11u) << "one a second";
@@ -183,7 +183,7 @@ TEST_F(ReplayTest, BrokenOrForeignFilesAreRefusedNamingTheFile) {
       {"damaged", edit("\n(\\d+) d 0 270 700", "\n$1 d 0 27x0 700"), "damaged entry"},
       {"format", edit("^bulwark-replay 1", "bulwark-replay 2"), "has format version 2; this build reads version 1"},
       {"version", edit("\nversion [^\n]+", "\nversion 9.9.9"), "was recorded by version 9.9.9"},
-      {"scene", edit("\nscene Level_01", "\nscene Level_99"), "starts in scene 'Level_99', which this build doesn't have"},
+      {"scene", edit("\nscene FightTest", "\nscene Level_99"), "starts in scene 'Level_99', which this build doesn't have"},
       {"path", edit("\nbegin", "\nfile ../../outside 3 YWJj\nbegin"), "is not a plain relative name"},
       {"absolute", edit("\nbegin", "\nfile /tmp/outside 3 YWJj\nbegin"), "is not a plain relative name"},
       {"header", good.substr(0, good.find("\nbegin")), "the header ends before \"begin\""},

@@ -151,7 +151,7 @@ TEST_F(AudioServiceTest, EdgeCases) {
          EXPECT_FLOAT_EQ(t.music().volume(), 0.25f);
          EXPECT_FLOAT_EQ(t.fx().volume(), 0.75f);
        }},
-      {"both switches are on after a restart over the real store",
+      {"both switches keep their stored values after a restart over the real store",
        [](AudioServiceTest& t) {
          t.audio_->SetMusicEnabled(false);
          t.audio_->SetSoundFxEnabled(false);
@@ -161,10 +161,10 @@ TEST_F(AudioServiceTest, EdgeCases) {
          t.audio_ = t.makeAudio(std::make_shared<engine::prefs::KeyValueStore>(t.storeFile_));
          EXPECT_FALSE(t.audio_->MusicEnabled());  // stored as off...
          OrbAudioInitializer(t.audio_).initialize();
-         EXPECT_TRUE(t.audio_->MusicEnabled());  // ...and on again at start
-         EXPECT_TRUE(t.audio_->SoundFxEnabled());
-         EXPECT_TRUE(t.store_->GetValue<bool>("musicon"));
-         EXPECT_TRUE(t.store_->GetValue<bool>("soundfxon"));
+         EXPECT_FALSE(t.audio_->MusicEnabled());  // ...and still off after the start
+         EXPECT_FALSE(t.audio_->SoundFxEnabled());
+         EXPECT_FALSE(t.store_->GetValue<bool>("musicon", true));
+         EXPECT_FALSE(t.store_->GetValue<bool>("soundfxon", true));
        }},
   };
   for (auto& c : cases) {

@@ -28,7 +28,7 @@ inline void registerLevelSceneTypes() {
   engine::nav::registerNavTypes();
   engine::render::registerRenderTypes();
   ecs::registerEcsTypes();
-  // The shipped project context names the storage and snapshot installers.
+  // Fixtures that build a context by hand may list the storage and snapshot installers.
   orb_utils::dao::registerPersistenceTypes();
   // by name only: the snapshot's systems stay out of fixtures that build their levels by hand
   if (!di::InstallerRegistry::instance().has(ecs::save::GameStateInstaller::TypeName))

@@ -1,6 +1,11 @@
 #include "app/installers/game_installers.hpp"
 
+#include "app/analytics/analytics_service.hpp"
+#include "app/installers/resource_substitute.hpp"
 #include "di/container.hpp"
+#include "ecs/services/pause_service.hpp"
+#include "ecs/services/spawn_service.hpp"
+#include "orb_utils/vibration/vibration_service.hpp"
 #include "ecs/game/components/components.hpp"
 #include "ecs/utils/ecs_extensions.hpp"
 #include "engine/core/camera.hpp"
@@ -35,6 +40,12 @@ void GameInstaller::install(di::Container& c) {
   c.bindInterfacesAndSelfTo<LevelCompleteWindow>().asSingle();
   c.bindInterfacesAndSelfTo<StartToPlayWindow>().asSingle();
   c.bindInterfacesAndSelfTo<InGameButtonsWindow>().asSingle();
+  c.bindInterfacesTo<ecs::services::SpawnService>().asSingle();
+  c.bindInterfacesTo<ecs::services::PauseService>().asSingle();
+  ResourceSubstitute::BindFromSubstitute<services::analytics::IAnalyticsService,
+                                         services::analytics::impl::AnalyticsService>(c)
+      .asSingle();
+  c.bindInterfacesAndSelfTo<orb_utils::vibration::impl::VibrationService>().asSingle();
   runtime::game::settings::BindSettingsWindow(c);
   c.bindInterfacesTo<runtime::game::ui::FocusLossPause>().asSingle();
   c.bindInterfacesTo<::game::combat::cues::WindUpCue>().asSingle();

@@ -1,20 +1,11 @@
 #pragma once
-// Binds the scene change for a run: the project window layer on its own camera canvas (depth 10, kept
-// across scenes), the black screen window and the scene loading manager.
-//   {"type": "SceneFlowInstaller"}
-#include "di/installer.hpp"
+// The installers a run of the game is composed of, registered by name: the project context's
+// (app/installers/project_installers.hpp), the splash, menu and game contexts', the screens, the
+// audio and analytics installers.
 
 namespace game::scene_loading {
 
-class SceneFlowInstaller : public di::Installer {
- public:
-  static constexpr const char* TypeName = "SceneFlowInstaller";
-  static constexpr const char* CANVAS_TEMPLATE = "ui/CameraCanvas";
-  static constexpr const char* BLACK_SCREEN_TEMPLATE = "ui/BlackScreen";
-  void install(di::Container& c) override;
-};
-
-// Registers the installers of the scene flow by name (once).
+// Registers them (once).
 void registerSceneFlowTypes();
 
 }  // namespace game::scene_loading

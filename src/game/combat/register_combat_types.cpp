@@ -21,7 +21,6 @@
 #include "game/combat/npc/npc_view.hpp"
 #include "game/combat/player/player_actions_system.hpp"
 #include "game/combat/player/player_view.hpp"
-#include "game/combat/run/level_run_installer.hpp"
 
 namespace game::combat {
 
@@ -101,7 +100,6 @@ void registerInstallers() {
   auto& installers = di::InstallerRegistry::instance();
   if (!installers.has(signals::SignalInstaller::TypeName))
     installers.add<signals::SignalInstaller>(signals::SignalInstaller::TypeName);
-  if (!installers.has(LevelRunInstaller::TypeName)) installers.add<LevelRunInstaller>(LevelRunInstaller::TypeName);
 }
 
 }  // namespace

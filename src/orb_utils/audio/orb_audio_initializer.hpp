@@ -13,9 +13,11 @@ class OrbAudioInitializer final : public di::IInitializable {
   using Interfaces = di::Interfaces<di::IInitializable>;
   using Inject = di::Inject<IOrbAudioSettings>;
   explicit OrbAudioInitializer(std::shared_ptr<IOrbAudioSettings> settings) : _settings(std::move(settings)) {}
+  // The switches keep what the player chose last time (on when nothing is stored yet); the settings
+  // window changes them at once.
   void initialize() override {
-    _settings->SetMusicEnabled(true);
-    _settings->SetSoundFxEnabled(true);
+    _settings->SetMusicEnabled(_settings->MusicEnabled());
+    _settings->SetSoundFxEnabled(_settings->SoundFxEnabled());
   }
 
  private:

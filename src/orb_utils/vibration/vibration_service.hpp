@@ -6,6 +6,8 @@
 #include "di/inject.hpp"
 #include "persistence/preferences/ipreference_store.hpp"
 
+#include "di/inject.hpp"
+
 namespace orb_utils::vibration {
 
 class IVibrationService {
@@ -22,6 +24,7 @@ namespace impl {
 class VibrationService : public IVibrationService {
  public:
   static constexpr const char* TypeName = "VibrationService";
+  using Interfaces = di::Interfaces<IVibrationService>;
   using Inject = di::Inject<di::Opt<::orb_utils::preferences::IPreferenceStore>>;
   explicit VibrationService(std::shared_ptr<::orb_utils::preferences::IPreferenceStore> preferences = nullptr)
       : _preferences(std::move(preferences)) {}
