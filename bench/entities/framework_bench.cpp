@@ -148,7 +148,8 @@ ChurnOrder churnOrder(size_t entities) {
     return o;
 }
 
-void BM_ComponentChurn(benchmark::State& state) {
+// The world adding and removing one component on every entity, in a shuffled order.
+void worldChurn(benchmark::State& state) {
     const auto order = churnOrder(size_t(state.range(0)));
     entities::World world;
     std::vector<entities::Entity> es;
@@ -164,6 +165,8 @@ void BM_ComponentChurn(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 2 * state.range(0));
 }
+
+void BM_ComponentChurn(benchmark::State& state) { worldChurn(state); }
 BENCHMARK(BM_ComponentChurn)->Arg(CHURN_ENTITIES)->Unit(benchmark::kMicrosecond);
 
 // The simplest storage doing the same work: a hand-written sparse set (dense values, dense ids and
@@ -209,8 +212,12 @@ void BM_ComponentChurn_Baseline(benchmark::State& state) {
 }
 BENCHMARK(BM_ComponentChurn_Baseline)->Arg(CHURN_ENTITIES)->Unit(benchmark::kMicrosecond);
 
-// A node-based hash map for comparison (one allocation per insert), reported beside the baseline.
-void BM_ComponentChurn_UnorderedMap(benchmark::State& state) {
+// The same world churn against a node-based hash map (one allocation per insert): the figure the
+// churn was once compared with, kept as a pair of its own.
+void BM_ComponentChurnVsNodeMap(benchmark::State& state) { worldChurn(state); }
+BENCHMARK(BM_ComponentChurnVsNodeMap)->Arg(CHURN_ENTITIES)->Unit(benchmark::kMicrosecond);
+
+void BM_ComponentChurnVsNodeMap_Baseline(benchmark::State& state) {
     const auto order = churnOrder(size_t(state.range(0)));
     std::unordered_map<uint32_t, Pos> map;
     for (auto _ : state) {
@@ -220,6 +227,6 @@ void BM_ComponentChurn_UnorderedMap(benchmark::State& state) {
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * 2 * state.range(0));
 }
-BENCHMARK(BM_ComponentChurn_UnorderedMap)->Arg(CHURN_ENTITIES)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComponentChurnVsNodeMap_Baseline)->Arg(CHURN_ENTITIES)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
