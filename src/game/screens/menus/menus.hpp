@@ -9,6 +9,7 @@
 #include "di/lifecycle.hpp"
 #include "di/signal_bus.hpp"
 #include "entities/world.hpp"
+#include "game/combat/input/touchpad_view_controller.hpp"
 #include "game/screens/end_screens/end_screens.hpp"
 #include "simple_ui/abstracts/ui_controller.hpp"
 #include "simple_ui/abstracts/ui_element.hpp"
@@ -114,7 +115,10 @@ class StartToPlayWindow : public simple_ui::abstracts::WindowBase {
   }
 
  protected:
-  void AddControllers() override { AddController<StartToPlayController>(); }
+  void AddControllers() override {
+    AddController<StartToPlayController>();
+    AddController<::game::combat::TouchpadViewController>();
+  }
 };
 
 }  // namespace runtime::game::ui::windows
