@@ -72,7 +72,7 @@ struct Level {
     context = std::make_unique<di::Context>();
     context->addInstaller(std::make_unique<ecs::core::EcsInstaller>(&sv));
     context->addInstaller(&testing_support::bindLevelServices);
-    context->addInstaller(std::make_unique<signals::SignalInstaller>());  // the project context's, in the game
+    context->addInstaller(&testing_support::declareProjectSignals);
     context->run();
     world = context->container().resolve<entities::World>();
     for (auto& t : context->container().resolveAll<di::ITickable>())

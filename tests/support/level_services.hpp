@@ -18,6 +18,8 @@
 #include "engine/render/scene/mesh_renderer.hpp"
 #include "game/combat/register_combat_types.hpp"
 #include "game/level/register_level_types.hpp"
+#include "game/combat/signals/signal_installer.hpp"
+#include "simple_ui/ui_bind_extensions.hpp"
 #include "persistence/services/persistence_installer.hpp"
 
 namespace testing_support {
@@ -46,6 +48,13 @@ inline void bindLevelServices(di::Container& c) {
   c.bind<database::fx::IFxBase, database::fx::impl::FxBase>().fromInstance(fxs);
   c.bindInterfacesTo<ecs::services::SpawnService>().asSingle();
   c.bindInterfacesTo<ecs::services::PauseService>().asSingle();
+}
+
+// The signals a level context built by hand needs from the project context: the game's own and the
+// window signals (the level start opens the HUD; with no window controller it is only logged).
+inline void declareProjectSignals(di::Container& c) {
+  signals::SignalInstaller().install(c);
+  simple_ui::UiBindExtensions::BindUiSignals(c, simple_ui::EWindowLayer::Local);
 }
 
 }  // namespace testing_support

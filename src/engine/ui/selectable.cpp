@@ -9,9 +9,10 @@
 
 namespace engine::ui {
 namespace {
+// Never destroyed: selectables and scopes may go in static destructors that run after these would.
 std::vector<Selectable*>& selectables() {
-  static std::vector<Selectable*> l;
-  return l;
+  static auto* l = new std::vector<Selectable*>;
+  return *l;
 }
 }  // namespace
 
@@ -23,8 +24,8 @@ struct Scopes {
   std::vector<std::pair<int, std::shared_ptr<Selectable::NavigationScope>>> list;
 };
 Scopes& scopes() {
-  static Scopes s;
-  return s;
+  static auto* s = new Scopes;
+  return *s;
 }
 }  // namespace
 
