@@ -1,5 +1,6 @@
 // Project and scene contexts on real scene files in a temporary assets folder.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -377,7 +378,15 @@ TEST(ShippedFiles, ProjectContextAndTestSceneStart) {
   di::InstallerRegistry::instance().add<DiTestInstaller>("DiTestInstaller");
   engine::EngineConfig cfg;
   cfg.assets = BULWARK_TEST_ASSETS;
-  cfg.appFolder = std::filesystem::temp_directory_path() / "bulwark_di_shipped_test";
+  cfg.appFolder = std::filesystem::temp_directory_path() / ("bulwark_di_shipped_test_" + std::to_string(::getpid()));
+  // the project context saves progress there; gone after the engine
+  struct RemoveAfter {
+    std::filesystem::path dir;
+    ~RemoveAfter() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } removeAfter{cfg.appFolder};
   engine::Engine e(cfg);
   di::registerDiTypes();
   game::combat::registerCombatTypes();  // the shipped project context declares the game signals
