@@ -1,6 +1,6 @@
 #pragma once
 // The referee of the exchange: enters each requested level state and drives the knight's view, the
-// camera, the vibration, the hit effects and the current enemy from it.
+// camera, the vibration, the hit effects, the fight cues and the current enemy from it.
 #include <cstdint>
 #include <deque>
 #include <memory>
