@@ -38,16 +38,21 @@ TEST(AutoplayRunTest, NoResultWithinTheLimitEndsTheRunUnfinishedWithTheReportSoF
   engine::log::setEcho(true);
 }
 
-TEST(AutoplayReportTest, OneLineWithAnEntryPerResultAndOddNamesEscaped) {
+TEST(AutoplayReportTest, OneLineWithAnEntryPerResultOddNamesEscapedAndTheAssistNamed) {
   AutoplayReport r;
   r.frames = 1200;
-  r.levels.push_back({"Level_01", true, 4, 3, 0, 750});
-  r.levels.push_back({"Le\"vel\n", false, 0, 0, 3, 750});
+  r.levels.push_back({"Level_01", true, 4, 3, 0, 750, true});
+  r.levels.push_back({"Le\"vel\n", false, 0, 0, 3, 750, false});
   EXPECT_EQ(r.ToJson(),
             "{\"frames\": 1200, \"levels\": [{\"scene\": \"Level_01\", \"result\": \"won\", \"parries\": 4, "
-            "\"perfect_parries\": 3, \"hits_taken\": 0, \"money\": 750}, {\"scene\": \"Le\\\"vel\\n\", \"result\": "
-            "\"lost\", \"parries\": 0, \"perfect_parries\": 0, \"hits_taken\": 3, \"money\": 750}]}");
+            "\"perfect_parries\": 3, \"hits_taken\": 0, \"money\": 750, \"assist\": true}, {\"scene\": "
+            "\"Le\\\"vel\\n\", \"result\": \"lost\", \"parries\": 0, \"perfect_parries\": 0, \"hits_taken\": 3, "
+            "\"money\": 750, \"assist\": false}]}");
   EXPECT_EQ(r.ToJson().find('\n'), std::string::npos);
+  const std::string text = r.ToText();
+  EXPECT_NE(text.find("Level_01 won: 4 parries (3 perfect), 0 hits taken, money 750, with the assist\n"), std::string::npos)
+      << text;
+  EXPECT_EQ(text.find("with the assist"), text.rfind("with the assist")) << "only the level played with it";
 }
 
 TEST(SavedMoneyTest, TheRecordOnDiskIsReadAndABrokenOneIsLeftWhereItIs) {

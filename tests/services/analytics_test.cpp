@@ -55,27 +55,48 @@ class AnalyticsTest : public NetTest {
   test_support::LoopbackServer server_;
 };
 
-// A level played with the assist says so in the progression event's second level; the name stays.
-TEST_F(AnalyticsTest, TheAssistIsNamedInTheProgressionEvent) {
+// Each event says whether its level is played with the assist: on at the level's start, or switched
+// on since; switched off midway, the level was still played with it. The event names stay.
+TEST_F(AnalyticsTest, EachEventSaysWhetherItsLevelIsPlayedWithTheAssist) {
   struct Assist : game::combat::IParryAssist {
-    bool on = true;
+    bool on = false;
     bool AssistOn() override { return on; }
   };
-  auto assist = std::make_shared<Assist>();
-  runtime::services::analytics::impl::AnalyticsService service(assist);
+  struct Case {
+    const char* name;
+    bool atStart, atEnd;
+    bool startSays, endSays;
+  } cases[] = {{"on throughout", true, true, true, true},
+               {"off throughout", false, false, false, false},
+               {"switched off midway", true, false, true, true},
+               {"switched on midway", false, true, false, true}};
   start();
-  service.SendRequest("level_start");
-  assist->on = false;
-  service.SendRequest("level_complete");
-  frames(1);
-  auto product = readLog(productLog());
-  auto game = readLog(gameLog());
-  ASSERT_EQ(game.size(), 2u);
-  ASSERT_EQ(product.size(), 2u);
-  EXPECT_EQ(product[0]["event"], "level_start");
-  EXPECT_EQ(game[0]["level1"], "level_start");
-  EXPECT_EQ(game[0]["level2"], "assist");
-  EXPECT_FALSE(game[1].contains("level2"));
+  size_t seen = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto assist = std::make_shared<Assist>();
+    runtime::services::analytics::impl::AnalyticsService service(assist);  // one per level
+    assist->on = c.atStart;
+    service.SendRequest("level_start");
+    assist->on = c.atEnd;
+    service.SendRequest("level_complete");
+    frames(1);
+    auto product = readLog(productLog());
+    auto game = readLog(gameLog());
+    ASSERT_EQ(product.size(), seen + 2);
+    ASSERT_EQ(game.size(), seen + 2);
+    const bool says[] = {c.startSays, c.endSays};
+    const char* names[] = {"level_start", "level_complete"};
+    for (size_t i = 0; i < 2; ++i) {
+      const json& p = product[seen + i];
+      const json& g = game[seen + i];
+      EXPECT_EQ(p["event"], names[i]);
+      EXPECT_EQ(p["properties"], json({{"assist", says[i]}})) << p.dump();
+      EXPECT_EQ(g["level1"], names[i]);
+      EXPECT_EQ(g.value("level2", ""), says[i] ? "assist" : "") << g.dump();
+    }
+    seen += 2;
+  }
 }
 
 TEST_F(AnalyticsTest, OneSendRequestWritesOneLineToEachLogAtTheEndOfTheFrame) {

@@ -6,8 +6,9 @@
 namespace runtime::services::analytics::impl {
 
 void AnalyticsService::SendRequest(std::string_view message) {
-  ::services::analytics::ProductAnalytics::Instance().LogEvent(message);
-  const bool assist = _assist && _assist->AssistOn();
+  if (!_playedWithAssist && _assist) _playedWithAssist = _assist->AssistOn();
+  const bool assist = _playedWithAssist;
+  ::services::analytics::ProductAnalytics::Instance().LogEvent(message, {{ASSIST_PROPERTY, assist}});
   ::services::analytics::GameAnalytics::Instance().AddProgressionEvent(
       ::services::analytics::EProgressionStatus::Complete, message, assist ? ASSIST_LEVEL : "");
 }

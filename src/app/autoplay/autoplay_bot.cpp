@@ -14,6 +14,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
+#include "game/combat/level/parry_timing.hpp"
 
 namespace app::autoplay {
 
@@ -36,6 +37,8 @@ struct AutoplayBot::Level {
   std::unique_ptr<UiSight> sight;
   std::unique_ptr<LevelTally> tally;
   std::unique_ptr<LevelOutcome> outcome;
+  std::shared_ptr<::game::combat::IParryAssist> assist;
+  bool assistOn = false;
   bool resultTaken = false;
   int64_t savedMoney = 0;
   std::string window;
@@ -106,6 +109,9 @@ void AutoplayBot::Attach() {
   level->sight = std::make_unique<UiSight>(bus);
   level->tally = std::make_unique<LevelTally>(bus, [this] { OnParry(); });
   level->outcome = std::make_unique<LevelOutcome>(c);
+  // The player's stored choice as the level starts (the bot attaches in the context's first frame).
+  level->assist = c.tryResolve<::game::combat::IParryAssist>();
+  level->assistOn = level->assist && level->assist->AssistOn();
   _level = std::move(level);
 }
 
@@ -119,8 +125,10 @@ void AutoplayBot::TakeResult(Level& level) {
   // The end screen saved the record as it opened.
   level.savedMoney = ReadSavedMoney();
   const LevelCounts& counts = level.tally->Counts();
+  // Switched on midway, the level was still played with it.
+  const bool assist = level.assistOn || (level.assist && level.assist->AssistOn());
   _report.levels.push_back(LevelResult{level.scene, *result == LevelResultKind::Won, counts.parries,
-                                       counts.perfectParries, counts.hitsTaken, level.savedMoney});
+                                       counts.perfectParries, counts.hitsTaken, level.savedMoney, assist});
   _framesSinceResult = 0;
 }
 

@@ -19,7 +19,8 @@ std::string AutoplayReport::ToJson() const {
     out += "{\"scene\": " + Quoted(l.scene) + ", \"result\": \"" + (l.won ? "won" : "lost") +
            "\", \"parries\": " + std::to_string(l.parries) +
            ", \"perfect_parries\": " + std::to_string(l.perfectParries) +
-           ", \"hits_taken\": " + std::to_string(l.hitsTaken) + ", \"money\": " + std::to_string(l.money) + "}";
+           ", \"hits_taken\": " + std::to_string(l.hitsTaken) + ", \"money\": " + std::to_string(l.money) +
+           ", \"assist\": " + (l.assist ? "true" : "false") + "}";
   }
   return out + "]}";
 }
@@ -29,7 +30,7 @@ std::string AutoplayReport::ToText() const {
   for (const LevelResult& l : levels)
     text += "bulwark: " + l.scene + " " + (l.won ? "won" : "lost") + ": " + std::to_string(l.parries) + " parries (" +
             std::to_string(l.perfectParries) + " perfect), " + std::to_string(l.hitsTaken) + " hits taken, money " +
-            std::to_string(l.money) + "\n";
+            std::to_string(l.money) + (l.assist ? ", with the assist" : "") + "\n";
   text += "bulwark: " + std::to_string(levels.size()) + " level result(s) in " + std::to_string(frames) + " frames\n";
   return text;
 }

@@ -12,6 +12,7 @@
 #include "engine/core/field_reader.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/transform.hpp"
+#include "game/combat/cues/fight_sound_cues.hpp"
 #include "game/combat/cues/wind_up_cue.hpp"
 #include "game/combat/input/touchpad_view_controller.hpp"
 #include "game/combat/run/iui_initializable.hpp"
@@ -49,6 +50,7 @@ void GameInstaller::install(di::Container& c) {
   runtime::game::settings::BindSettingsWindow(c);
   c.bindInterfacesTo<runtime::game::ui::FocusLossPause>().asSingle();
   c.bindInterfacesTo<::game::combat::cues::WindUpCue>().asSingle();
+  c.bindInterfacesAndSelfTo<::game::combat::cues::FightSoundCues>().asSingle();
   runtime::game::armory::BindKnightLooks(c);
   c.bindInterfacesAndSelfTo<GameInitializer>().asSingle().withExecutionOrder(INITIALIZER_ORDER);
 }

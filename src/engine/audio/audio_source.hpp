@@ -47,6 +47,12 @@ class AudioSource : public Component {
   bool paused() const { return paused_; }
   double time() const { return time_; }  // seconds into the clip
   size_t oneShotCount() const { return oneShots_.size(); }
+  // The clip of each one-shot still sounding, oldest first.
+  std::vector<const AudioClip*> oneShotClips() const {
+    std::vector<const AudioClip*> clips;
+    for (const OneShot& shot : oneShots_) clips.push_back(shot.clip.get());
+    return clips;
+  }
   // Paused by its own pause() or by the listener pause it does not ignore.
   bool held() const;
 

@@ -49,6 +49,25 @@ void ProductAnalytics::LogEvent(std::string_view name) {
   }
 }
 
+void ProductAnalytics::LogEvent(std::string_view name, std::initializer_list<EventProperty> properties) {
+  if (properties.size() == 0) return LogEvent(name);
+  // The event's name stays last, so a line still ends in ,"event":<name>}.
+  std::string line = "{";
+  AppendIdAndTime(line);
+  line += ",\"properties\":{";
+  bool first = true;
+  for (const EventProperty& p : properties) {
+    if (!first) line += ',';
+    first = false;
+    AppendJsonString(line, p.name);
+    line += p.value ? ":true" : ":false";
+  }
+  line += "},\"event\":";
+  AppendJsonString(line, name);
+  line += "}\n";
+  Buffer().Append(line);
+}
+
 void ProductAnalytics::OnWritten(std::string_view written) {
   if (!_logging) return;
   // Each line ends in ,"event":<name as JSON>}; the log shows the name as written.

@@ -21,8 +21,18 @@ void WindUpCue::dispose() {
   _subscription = -1;
 }
 
+void WindUpCue::PlaySound() {
+  if (!_audio) return;
+  try {
+    _audio->PlayFx(SOUND);  // nothing while sound effects are off
+  } catch (const std::exception& ex) {
+    engine::log::error(std::string("[WindUpCue] ") + ex.what());
+  }
+}
+
 void WindUpCue::OnClipEvent(const engine::anim::FiredClipEvent& e) {
   if (e.name != EVENT_NAME || !e.object.getComponent<ecs::views::NpcView>()) return;
+  PlaySound();
   engine::Transform& enemy = e.object.transform();
   // One mark per enemy at a time: a wind-up that starts again renews it.
   if (engine::Transform* old = enemy.find(MARK_NAME)) old->object().destroy();

@@ -19,6 +19,7 @@ namespace ecs::game::systems::combat {
 
 using namespace components;
 using ::game::combat::util::ViewOf;
+using Cues = ::game::combat::cues::EFightCue;
 
 namespace {
 constexpr float PUNCH_TIME = 0.45f;
@@ -37,6 +38,10 @@ constexpr CameraMove CAMERA_MOVES[] = {{&views::PlayerView::CameraAttack1, 0.115
 
 void LevelStateSystem::Vibrate(int64_t milliseconds) const {
   if (_vibrationService) _vibrationService->Vibrate(milliseconds);
+}
+
+void LevelStateSystem::Cue(::game::combat::cues::EFightCue cue, engine::Transform* fighter) const {
+  if (_cues) _cues->OnFightCue(cue, fighter);
 }
 
 void LevelStateSystem::InjectFilters(entities::World& world) {
@@ -121,6 +126,7 @@ void LevelStateSystem::Execute(entities::Entity entity) {
       knight.DoShieldAfterBlock();
       knight.IsPerfectParry = ::game::combat::WithinPerfectParry(
           knight.StartBlockTime, now, ::game::combat::PerfectParryLimit(_assist && _assist->AssistOn()));
+      Cue(knight.IsPerfectParry ? Cues::PerfectParry : Cues::Parry, &knight.Transform());
       break;
     case ELevelState::BeforeContrAttack:
       knight.ShieldBack();
@@ -142,6 +148,7 @@ void LevelStateSystem::Execute(entities::Entity entity) {
       RequestCurrent(ENpcState::AfterAttack);
       PunchCamera(-0.7f, -10.f);
       Vibrate(VIBRATE_HIT);
+      Cue(Cues::HitTaken, &knight.Transform());
       if (_playerEntity.isAlive()) _playerEntity.get<EventTakeDamageComponent>().Value = 1;
       break;
     case ELevelState::Death: {
@@ -234,11 +241,16 @@ void LevelStateSystem::ContrAttack() {
   knight.SwordSwing();
   auto currents = _currentNpc;
   auto vibration = _vibrationService;
-  tween::delay(self, BLOW_LANDS).onComplete([currents, vibration] {
+  auto cues = _cues;
+  tween::delay(self, BLOW_LANDS).onComplete([currents, vibration, cues] {
     if (vibration) vibration->Vibrate(VIBRATE_HIT);
     auto lock = currents.lock();
-    for (size_t i = 0, n = currents.count(); i < n; ++i)
+    for (size_t i = 0, n = currents.count(); i < n; ++i) {
+      if (cues)
+        if (auto* enemy = ViewOf<views::NpcView>(currents.get<LinkComponent>(i)))
+          cues->OnFightCue(Cues::CounterLanded, &enemy->Transform());
       currents.entity(i).get<EventChangeNpcStateComponent>().State = ENpcState::TakeDamage;
+    }
   });
   tween::delay(self, SWORD_IDLE_AFTER).onComplete([view, life] {
     if (!life.expired()) view->DoSwordIdle();

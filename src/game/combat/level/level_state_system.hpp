@@ -1,6 +1,6 @@
 #pragma once
 // The referee of the exchange: enters each requested level state and drives the knight's view, the
-// camera, the vibration, the hit effects and the current enemy from it.
+// camera, the vibration, the hit effects, the fight cues and the current enemy from it.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -9,6 +9,7 @@
 #include "di/inject.hpp"
 #include "ecs/core/reactive_system.hpp"
 #include "ecs/game/components/components.hpp"
+#include "game/combat/cues/fight_cues.hpp"
 #include "game/combat/level/parry_timing.hpp"
 #include "orb_utils/vibration/vibration_service.hpp"
 
@@ -20,12 +21,14 @@ namespace ecs::game::systems::combat {
 
 class LevelStateSystem : public core::ReactiveSystem<components::EventChangeLevelStateComponent> {
  public:
-  using Inject = di::Inject<di::Opt<orb_utils::vibration::IVibrationService>, di::Opt<::game::combat::IParryAssist>>;
+  using Inject = di::Inject<di::Opt<orb_utils::vibration::IVibrationService>, di::Opt<::game::combat::IParryAssist>,
+                            di::Opt<::game::combat::cues::IFightCues>>;
   using Interfaces = di::Interfaces<core::IEcsUpdateSystem, entities::IRunSystem, entities::ISystem>;
 
   explicit LevelStateSystem(std::shared_ptr<orb_utils::vibration::IVibrationService> vibrationService,
-                            std::shared_ptr<::game::combat::IParryAssist> assist = nullptr)
-      : _vibrationService(std::move(vibrationService)), _assist(std::move(assist)) {}
+                            std::shared_ptr<::game::combat::IParryAssist> assist = nullptr,
+                            std::shared_ptr<::game::combat::cues::IFightCues> cues = nullptr)
+      : _vibrationService(std::move(vibrationService)), _assist(std::move(assist)), _cues(std::move(cues)) {}
 
   void Execute(entities::Entity entity) override;
 
@@ -44,9 +47,11 @@ class LevelStateSystem : public core::ReactiveSystem<components::EventChangeLeve
   static bool Fightable(const entities::Entity& enemy);
 
   void Vibrate(int64_t milliseconds) const;
+  void Cue(::game::combat::cues::EFightCue cue, engine::Transform* fighter) const;
 
   std::shared_ptr<orb_utils::vibration::IVibrationService> _vibrationService;
   std::shared_ptr<::game::combat::IParryAssist> _assist;  // none: no assist
+  std::shared_ptr<::game::combat::cues::IFightCues> _cues;  // told beside each vibration of the exchange
   entities::Filter<entities::Inc<components::PlayerComponent, components::LinkComponent>> _player;
   entities::Filter<entities::Inc<components::CameraComponent, components::LinkComponent>> _camera;
   entities::Filter<entities::Inc<components::NpcComponent, components::LinkComponent, components::ActivatedComponent>>
