@@ -12,6 +12,8 @@
 #include "game/screens/in_game_menu/in_game_menu.hpp"
 #include "game/screens/menus/menus.hpp"
 #include "game/screens/settings/game_settings.hpp"
+#include "data/audio/audio_base.hpp"
+#include "orb_utils/audio/orb_audio_sources.hpp"
 #include "game/screens/settings/settings_window.hpp"
 #include "persistence/preferences/ipreference_store.hpp"
 #include "services/vibrator.hpp"
@@ -144,6 +146,34 @@ TEST_F(SettingsTest, SettingsSurviveARestart) {
   EXPECT_EQ(engine::KeyBindings::keyOf(engine::KeyRole::Pointer), engine::Key::Enter);
   EXPECT_EQ(engine::KeyBindings::keyOf(engine::KeyRole::Submit), engine::Key::J);
   EXPECT_EQ(engine::KeyBindings::keyOf(engine::KeyRole::Cancel), engine::Key::Escape);
+}
+
+// The theme loops from the start of the run; the music switch stops it at once and starts it again,
+// and a run started with music off stays silent until it is switched on.
+TEST_F(SettingsTest, TheThemePlaysWhileMusicIsOn) {
+  OpenMainMenu();
+  auto music = [&] {
+    auto* sources = engine::scenes().findObjectOfType<orb_utils::orb_audio::OrbAudioSources>();
+    return sources ? sources->MusicAudioSource() : nullptr;
+  };
+  auto theme = Project().container().resolve<database::audio::IAudioBase>()->Get("Theme");
+  ASSERT_NE(music(), nullptr);
+  EXPECT_TRUE(music()->isPlaying());
+  EXPECT_EQ(music()->clip(), theme);
+  EXPECT_TRUE(music()->loop());
+  Settings()->SetMusicOn(false);
+  EXPECT_FALSE(music()->isPlaying());
+  Settings()->SetMusicOn(true);
+  EXPECT_TRUE(music()->isPlaying());
+  Settings()->SetMusicOn(true);  // already on: the theme goes on, not from its start again
+  EXPECT_TRUE(music()->isPlaying());
+  Settings()->SetMusicOn(false);
+  MakeEngine();
+  OpenMainMenu();
+  EXPECT_FALSE(music()->isPlaying());
+  Settings()->SetMusicOn(true);
+  EXPECT_TRUE(music()->isPlaying());
+  EXPECT_EQ(Errors(), 0u);
 }
 
 // A stored key that is no key, or one that can't carry a role, leaves the default and says so.

@@ -89,6 +89,7 @@ void ProjectInstaller::install(di::Container& c) {
   c.bindInterfacesAndSelfTo<GameDataManager<GameState>>().asSingle();
   c.bindInterfacesAndSelfTo<game::ui::windows::BlackScreenWindow>().asSingle();
   runtime::game::settings::BindGameSettings(c);  // the player's settings, for the whole run
+  runtime::game::settings::BindThemeMusic(c);
 }
 
 void ProjectPrefabsInstaller::read(const engine::FieldReader& r) {

@@ -18,11 +18,13 @@ constexpr PreferenceKeys KEY_OF_ROLE[] = {PreferenceKeys::KeyFinger, PreferenceK
 
 GameSettingsService::GameSettingsService(std::shared_ptr<::orb_utils::preferences::IPreferenceStore> preferences,
                                          std::shared_ptr<::orb_utils::orb_audio::IOrbAudioSettings> audioSettings,
-                                         std::shared_ptr<::orb_utils::orb_audio::IOrbAudio> audio)
+                                         std::shared_ptr<::orb_utils::orb_audio::IOrbAudio> audio,
+                                         std::shared_ptr<IThemeMusic> music)
     : _preferences(preferences ? std::move(preferences)
                                : std::make_shared<::orb_utils::preferences::InMemoryPreferenceStore>()),
       _audioSettings(std::move(audioSettings)),
-      _audio(std::move(audio)) {}
+      _audio(std::move(audio)),
+      _music(std::move(music)) {}
 
 bool GameSettingsService::Read(int key, bool fallback) {
   try {
@@ -57,11 +59,13 @@ bool GameSettingsService::MusicOn() {
 }
 
 void GameSettingsService::SetMusicOn(bool on) {
+  const bool wasOn = MusicOn();
   if (_audioSettings) _audioSettings->SetMusicEnabled(on);
   else _preferences->SetValue<bool>(Value(PreferenceKeys::MusicOn), on);
   _preferences->Save();
-  // At once: the track playing stops (the next one asked for plays when music is on again).
+  // At once: the track playing stops, and the theme starts again when music is switched back on.
   if (!on && _audio) _audio->StopMusic();
+  if (on && !wasOn && _music) _music->Play();
 }
 
 bool GameSettingsService::SoundFxOn() {

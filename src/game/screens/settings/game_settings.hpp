@@ -10,6 +10,7 @@
 #include "game/combat/level/parry_timing.hpp"
 #include "orb_utils/audio/orb_audio.hpp"
 #include "persistence/preferences/ipreference_store.hpp"
+#include "game/screens/settings/theme_music.hpp"
 
 namespace runtime::game::settings {
 
@@ -33,12 +34,14 @@ class GameSettingsService final : public IGameSettings, public di::IInitializabl
  public:
   using Interfaces = di::Interfaces<IGameSettings, ::game::combat::IParryAssist, di::IInitializable>;
   using Inject = di::Inject<di::Opt<::orb_utils::preferences::IPreferenceStore>,
-                            di::Opt<::orb_utils::orb_audio::IOrbAudioSettings>, di::Opt<::orb_utils::orb_audio::IOrbAudio>>;
+                            di::Opt<::orb_utils::orb_audio::IOrbAudioSettings>, di::Opt<::orb_utils::orb_audio::IOrbAudio>,
+                            di::Opt<IThemeMusic>>;
   // Without a store the settings live for the run only; without the audio service the switches are
   // written to the store for it to read.
   GameSettingsService(std::shared_ptr<::orb_utils::preferences::IPreferenceStore> preferences,
                       std::shared_ptr<::orb_utils::orb_audio::IOrbAudioSettings> audioSettings = nullptr,
-                      std::shared_ptr<::orb_utils::orb_audio::IOrbAudio> audio = nullptr);
+                      std::shared_ptr<::orb_utils::orb_audio::IOrbAudio> audio = nullptr,
+                      std::shared_ptr<IThemeMusic> music = nullptr);
   // Puts the stored keys into the engine's key table (a stored key that can't be bound is ignored).
   void initialize() override;
 
@@ -61,6 +64,7 @@ class GameSettingsService final : public IGameSettings, public di::IInitializabl
   std::shared_ptr<::orb_utils::preferences::IPreferenceStore> _preferences;
   std::shared_ptr<::orb_utils::orb_audio::IOrbAudioSettings> _audioSettings;
   std::shared_ptr<::orb_utils::orb_audio::IOrbAudio> _audio;
+  std::shared_ptr<IThemeMusic> _music;
 };
 
 }  // namespace impl

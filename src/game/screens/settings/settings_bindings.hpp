@@ -7,6 +7,7 @@
 #include "di/container.hpp"
 #include "game/screens/settings/game_settings.hpp"
 #include "game/screens/settings/settings_window.hpp"
+#include "game/screens/settings/theme_music.hpp"
 #include "simple_ui/ui_bind_extensions.hpp"
 
 namespace runtime::game::settings {
@@ -15,6 +16,11 @@ constexpr const char* SETTINGS_TEMPLATE = "ui/Settings";
 
 inline void BindGameSettings(di::Container& c) {
   if (!c.hasBinding<IGameSettings>()) c.bindInterfacesTo<impl::GameSettingsService>().asSingle();
+}
+
+// The theme plays for the whole run: bound once, beside the project's settings.
+inline void BindThemeMusic(di::Container& c) {
+  if (!c.hasBinding<IThemeMusic>()) c.bindInterfacesTo<impl::ThemeMusic>().asSingle().nonLazy();
 }
 
 inline void BindSettingsWindow(di::Container& c) {
