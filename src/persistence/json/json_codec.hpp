@@ -125,7 +125,7 @@ Json toJson(const T& value, JsonStyle style) {
     float c[4] = {value.x, value.y, value.z, value.w};
     return Json(JoinFloats(c));
   } else if constexpr (IsOptional<T>::value) {
-    return toJson(*value, style);
+    return value ? toJson(*value, style) : Json(nullptr);
   } else if constexpr (IsVector<T>::value) {
     Json array = Json::array();
     for (const auto& item : value) array.push_back(toJson(item, style));
@@ -137,6 +137,69 @@ Json toJson(const T& value, JsonStyle style) {
     Writer writer{object, style};
     visitRecord(writer, const_cast<T&>(value));  // the writer only reads
     return object;
+  }
+}
+
+// Appends the compact text of value, byte for byte what toJson(value).dump() gives, without building
+// the tree: a snapshot's tree takes ten times its text in small allocations, and a fresh thread's
+// arena hands those pages back to the system after every save. Only leaves go through the library.
+template <class T>
+void appendJson(std::string& out, const T& value, JsonStyle style);
+
+// Member names are identifiers; anything else is escaped by the library.
+inline void appendKey(std::string& out, const char* name) {
+  const char* c = name;
+  while (*c && *c != '"' && *c != '\\' && static_cast<unsigned char>(*c) >= 0x20 && static_cast<unsigned char>(*c) < 0x80) ++c;
+  if (*c) {
+    out += Json(name).dump();
+  } else {
+    out += '"';
+    out.append(name, static_cast<size_t>(c - name));
+    out += '"';
+  }
+  out += ':';
+}
+
+struct StreamWriter {
+  std::string& out;
+  JsonStyle style;
+  bool first = true;
+  template <class F>
+  void operator()(const char* name, F& value) {
+    if constexpr (IsOptional<F>::value) {
+      if (!value) return;
+    }
+    if (style == JsonStyle::Settings && isDefault(value)) return;
+    if (!first) out += ',';
+    first = false;
+    appendKey(out, name);
+    appendJson(out, value, style);
+  }
+};
+
+template <class T>
+void appendJson(std::string& out, const T& value, JsonStyle style) {
+  if constexpr (IsOptional<T>::value) {
+    if (value)
+      appendJson(out, *value, style);
+    else
+      out += "null";  // an empty item of a list; members that are none are left out before this
+  } else if constexpr (IsVector<T>::value) {
+    out += '[';
+    bool first = true;
+    for (const auto& item : value) {
+      if (!first) out += ',';
+      first = false;
+      appendJson(out, item, style);
+    }
+    out += ']';
+  } else if constexpr (Record<T>) {
+    out += '{';
+    StreamWriter writer{out, style};
+    visitRecord(writer, const_cast<T&>(value));  // the writer only reads
+    out += '}';
+  } else {
+    out += toJson(value, style).dump();
   }
 }
 
@@ -240,7 +303,9 @@ void fromJson(const Json& in, T& value, const std::string& name) {
 
 template <class T>
 std::string WriteRecord(const T& record, JsonStyle style) {
-  return detail::toJson(record, style).dump();
+  std::string text;
+  detail::appendJson(text, record, style);
+  return text;
 }
 
 template <class T>
