@@ -1,6 +1,7 @@
 #pragma once
 // JSON reading and writing of records that list their members (see record_codec.hpp). Include only in
 // the .cpp that defines a record's codec: it brings in the JSON library.
+#include <charconv>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -142,22 +144,34 @@ Json toJson(const T& value, JsonStyle style) {
 
 // Appends the compact text of value, byte for byte what toJson(value).dump() gives, without building
 // the tree: a snapshot's tree takes ten times its text in small allocations, and a fresh thread's
-// arena hands those pages back to the system after every save. Only leaves go through the library.
+// arena hands those pages back to the system after every save. Numbers with a fraction and texts
+// that need escaping go through the library.
 template <class T>
 void appendJson(std::string& out, const T& value, JsonStyle style);
 
-// Member names are identifiers; anything else is escaped by the library.
-inline void appendKey(std::string& out, const char* name) {
-  const char* c = name;
-  while (*c && *c != '"' && *c != '\\' && static_cast<unsigned char>(*c) >= 0x20 && static_cast<unsigned char>(*c) < 0x80) ++c;
-  if (*c) {
-    out += Json(name).dump();
-  } else {
-    out += '"';
-    out.append(name, static_cast<size_t>(c - name));
-    out += '"';
+// Plain printable ASCII (names, vector texts) goes straight out; anything else is escaped by the library.
+inline void appendText(std::string& out, std::string_view text) {
+  for (char c : text) {
+    if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') {
+      out += Json(std::string(text)).dump();
+      return;
+    }
   }
+  out += '"';
+  out += text;
+  out += '"';
+}
+
+inline void appendKey(std::string& out, const char* name) {
+  appendText(out, name);
   out += ':';
+}
+
+template <class I>
+void appendInteger(std::string& out, I value) {
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
 }
 
 struct StreamWriter {
@@ -198,8 +212,25 @@ void appendJson(std::string& out, const T& value, JsonStyle style) {
     StreamWriter writer{out, style};
     visitRecord(writer, const_cast<T&>(value));  // the writer only reads
     out += '}';
+  } else if constexpr (std::is_same_v<T, bool>) {
+    out += value ? "true" : "false";
+  } else if constexpr (std::is_integral_v<T>) {
+    appendInteger(out, value);
+  } else if constexpr (std::is_enum_v<T>) {
+    appendInteger(out, static_cast<std::int64_t>(static_cast<std::underlying_type_t<T>>(value)));
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    appendText(out, value);
+  } else if constexpr (std::is_same_v<T, glm::vec2>) {
+    float c[2] = {value.x, value.y};
+    appendText(out, JoinFloats(c));
+  } else if constexpr (std::is_same_v<T, glm::vec3>) {
+    float c[3] = {value.x, value.y, value.z};
+    appendText(out, JoinFloats(c));
+  } else if constexpr (std::is_same_v<T, glm::quat>) {
+    float c[4] = {value.x, value.y, value.z, value.w};
+    appendText(out, JoinFloats(c));
   } else {
-    out += toJson(value, style).dump();
+    out += toJson(value, style).dump();  // floating point: the library's shortest form
   }
 }
 
