@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <random>
 
@@ -19,6 +18,13 @@ namespace {
 
 using Snapshot = runtime::services::game_state::data::GameState;
 constexpr int kEntities = 10000;
+// Fixed counts: each save of the main-thread pair also waits, untimed, for its file. Unoptimised
+// builds only show that every case runs (the suite runs each once), so they take a few.
+#ifdef NDEBUG
+constexpr int kSaves = 40;
+#else
+constexpr int kSaves = 3;
+#endif
 
 // A level's worth of saved entities, every member present and varied.
 Snapshot MakeRecord() {
@@ -84,28 +90,23 @@ void BM_SaveMainThread(benchmark::State& state) {
     pipeline.dao->WaitForIdle(std::chrono::seconds(30));
   }
 }
-// Fixed iterations: each one also waits, untimed, for its save to reach the file.
-BENCHMARK(BM_SaveMainThread)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
+BENCHMARK(BM_SaveMainThread)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kSaves);
 
-// What Save() would cost the frame if it serialised and wrote the record itself, with the same
-// durability (synced ".new", rotation, synced folder).
+// What Save() would cost the frame if it serialised and wrote the record itself: the same bytes with
+// the same durability (synced ".new", rotation, synced folder), straight from the text.
 void BM_SaveMainThread_Baseline(benchmark::State& state) {
   Folder folder;
   auto record = MakeRecord();
   auto paths = PathsIn(folder.path);
-  orb_utils::DataPool pool;
   for (auto _ : state) {
     auto start = std::chrono::steady_clock::now();
     auto text = Serialise(record);
-    if (text.size() > static_cast<size_t>(pool.Size())) pool = orb_utils::DataPool(static_cast<std::int32_t>(text.size()));
-    std::memcpy(pool.Buffer.get(), text.data(), text.size());
-    pool.Position = static_cast<std::int32_t>(text.size());
-    ThreadedStorageCore::WriteRotation(paths, pool);
+    ThreadedStorageCore::WriteRotation(paths, text.data(), text.size());
     auto end = std::chrono::steady_clock::now();
     state.SetIterationTime(std::chrono::duration<double>(end - start).count());
   }
 }
-BENCHMARK(BM_SaveMainThread_Baseline)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(40);
+BENCHMARK(BM_SaveMainThread_Baseline)->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(kSaves);
 
 void BM_SaveThroughput(benchmark::State& state) {
   engine::log::setEcho(false);
@@ -115,22 +116,19 @@ void BM_SaveThroughput(benchmark::State& state) {
     pipeline.dao->WaitForIdle(std::chrono::seconds(30));
   }
 }
-BENCHMARK(BM_SaveThroughput)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_SaveThroughput)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kSaves);
 
-// The same serialise, encode, durable write and rotation, synchronously on one thread.
+// The simplest code writing the same bytes as durably: serialise, then the synced ".new", rotation and
+// synced folder, on one thread with no hand-over and no copy into a pool.
 void BM_SaveThroughput_Baseline(benchmark::State& state) {
   Folder folder;
   auto record = MakeRecord();
   auto paths = PathsIn(folder.path);
-  orb_utils::DataPool pool;
   for (auto _ : state) {
     auto text = Serialise(record);
-    if (text.size() > static_cast<size_t>(pool.Size())) pool = orb_utils::DataPool(static_cast<std::int32_t>(text.size()));
-    std::memcpy(pool.Buffer.get(), text.data(), text.size());
-    pool.Position = static_cast<std::int32_t>(text.size());
-    ThreadedStorageCore::WriteRotation(paths, pool);
+    ThreadedStorageCore::WriteRotation(paths, text.data(), text.size());
   }
 }
-BENCHMARK(BM_SaveThroughput_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+BENCHMARK(BM_SaveThroughput_Baseline)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(kSaves);
 
 }  // namespace

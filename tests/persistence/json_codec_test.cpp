@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "persistence/common_player_data.hpp"
 #include "persistence/json/float_text.hpp"
@@ -148,4 +151,98 @@ TEST(RecordJson, InvalidTextInARecordFailsToWrite) {
   s.Prefab = std::string("\xff\xfe", 2);
   state.SaveState = {s};
   EXPECT_THROW(RecordCodec<sample::GameState>::Write(state, JsonStyle::Settings), std::exception);
+}
+
+namespace {
+enum class Shade : std::int16_t { None = 0, Dark = -3, Light = 7 };
+
+struct Inner {
+  std::int32_t Count = 0;
+  std::string Name;
+  template <class V>
+  void visit(V& v) {
+    v("Count", Count);
+    v("Name", Name);
+  }
+  bool operator==(const Inner&) const = default;
+};
+
+// Every member kind a record may hold, and names that need escaping.
+struct Everything {
+  bool Flag = false;
+  std::int64_t Big = 0;
+  std::uint64_t Huge = 0;
+  float Ratio = 0.0f;
+  double Precise = 0.0;
+  Shade Tone = Shade::None;
+  std::string Text;
+  glm::vec2 Flat{0.0f};
+  glm::vec3 Point{0.0f};
+  glm::quat Turn{0.0f, 0.0f, 0.0f, 0.0f};
+  std::optional<Inner> Child;
+  std::vector<Inner> Children;
+  std::vector<std::optional<std::int32_t>> Gaps;
+  std::vector<std::vector<float>> Grid;
+  std::int32_t Odd = 0;
+  template <class V>
+  void visit(V& v) {
+    v("Flag", Flag);
+    v("Big", Big);
+    v("Huge", Huge);
+    v("Ratio", Ratio);
+    v("Precise", Precise);
+    v("Tone", Tone);
+    v("Text", Text);
+    v("Flat", Flat);
+    v("Point", Point);
+    v("Turn", Turn);
+    v("Child", Child);
+    v("Children", Children);
+    v("Gaps", Gaps);
+    v("Grid", Grid);
+    v("say \"\\\t\x01 \xc3\xa9", Odd);
+  }
+};
+}  // namespace
+
+// The writer streams text instead of building the library's tree; the bytes must be the tree's.
+TEST(RecordJson, StreamedTextIsTheTreeText) {
+  const float inf = std::numeric_limits<float>::infinity();
+  std::vector<Everything> cases(6);
+  cases[1].Flag = true;
+  cases[1].Big = std::numeric_limits<std::int64_t>::min();
+  cases[1].Huge = std::numeric_limits<std::uint64_t>::max();
+  cases[1].Ratio = 0.1f;
+  cases[1].Precise = 1e300;
+  cases[1].Tone = Shade::Dark;
+  cases[1].Text = "quote \" slash \\ tab \t nl \n bell \x07 del \x7f \xc3\xa9\xe6\x97\xa5\xf0\x9f\x98\x80";
+  cases[1].Flat = {1.5f, -0.0f};
+  cases[1].Point = {1e-7f, 3.4e38f, 16777217.0f};
+  cases[1].Turn = glm::quat(1.0f, 0.0f, 0.5f, -0.25f);
+  cases[1].Odd = 4;
+  cases[2].Child = Inner{};
+  cases[2].Children = {Inner{}, Inner{3, "a"}, Inner{0, ""}};
+  cases[2].Gaps = {std::nullopt, 0, -5, std::nullopt};
+  cases[2].Grid = {{}, {0.0f, 2.5f}, {}};
+  cases[3].Ratio = std::numeric_limits<float>::quiet_NaN();
+  cases[3].Precise = -inf;
+  cases[3].Point = {inf, -inf, 0.0f};
+  cases[4].Ratio = 2.0f;
+  cases[4].Precise = 123456789012345678.0;
+  cases[4].Tone = Shade::Light;
+  cases[4].Child = Inner{-1, "x"};
+  cases[5].Text = std::string(5000, 'w');
+  cases[5].Children.resize(300, Inner{7, "seven"});
+  for (size_t i = 0; i < cases.size(); ++i) {
+    for (auto style : {JsonStyle::Flat, JsonStyle::Settings}) {
+      EXPECT_EQ(orb_utils::json::WriteRecord(cases[i], style),
+                orb_utils::json::detail::toJson(cases[i], style).dump())
+          << "case " << i << (style == JsonStyle::Flat ? " flat" : " settings");
+    }
+  }
+  // An empty item of a list is written as null and reads back empty.
+  auto back = orb_utils::json::ReadRecord<Everything>(orb_utils::json::WriteRecord(cases[2], JsonStyle::Settings));
+  EXPECT_EQ(back.Gaps, cases[2].Gaps);
+  EXPECT_EQ(back.Children, cases[2].Children);
+  EXPECT_EQ(back.Grid, cases[2].Grid);
 }

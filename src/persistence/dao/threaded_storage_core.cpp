@@ -151,8 +151,12 @@ void ThreadedStorageCore::StepFailed(std::uint64_t, std::string_view step, const
 }
 
 void ThreadedStorageCore::WriteRotation(const StoragePaths& paths, const DataPool& pool) {
+  WriteRotation(paths, pool.Buffer.get(), static_cast<size_t>(pool.Position));
+}
+
+void ThreadedStorageCore::WriteRotation(const StoragePaths& paths, const void* data, size_t count) {
   try {
-    FileHandling::WriteBytesDurable(paths.newFile, pool.Buffer.get(), static_cast<size_t>(pool.Position));
+    FileHandling::WriteBytesDurable(paths.newFile, data, count);
   } catch (...) {
     std::error_code ec;
     if (!FileHandling::IsOccupiedByNonRegular(paths.newFile)) std::filesystem::remove(paths.newFile, ec);

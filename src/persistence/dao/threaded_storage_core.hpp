@@ -67,6 +67,7 @@ class ThreadedStorageCore : public std::enable_shared_from_this<ThreadedStorageC
   // regular main file becomes ".old" (replacing the previous one in one rename); anything else at
   // the main or ".old" path is moved aside first.
   static void WriteRotation(const StoragePaths& paths, const orb_utils::DataPool& pool);
+  static void WriteRotation(const StoragePaths& paths, const void* data, size_t count);
 
  private:
   struct Waiting {

@@ -1,6 +1,7 @@
 #pragma once
 // JSON reading and writing of records that list their members (see record_codec.hpp). Include only in
 // the .cpp that defines a record's codec: it brings in the JSON library.
+#include <charconv>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -125,7 +127,7 @@ Json toJson(const T& value, JsonStyle style) {
     float c[4] = {value.x, value.y, value.z, value.w};
     return Json(JoinFloats(c));
   } else if constexpr (IsOptional<T>::value) {
-    return toJson(*value, style);
+    return value ? toJson(*value, style) : Json(nullptr);
   } else if constexpr (IsVector<T>::value) {
     Json array = Json::array();
     for (const auto& item : value) array.push_back(toJson(item, style));
@@ -137,6 +139,98 @@ Json toJson(const T& value, JsonStyle style) {
     Writer writer{object, style};
     visitRecord(writer, const_cast<T&>(value));  // the writer only reads
     return object;
+  }
+}
+
+// Appends the compact text of value, byte for byte what toJson(value).dump() gives, without building
+// the tree: a snapshot's tree takes ten times its text in small allocations, and a fresh thread's
+// arena hands those pages back to the system after every save. Numbers with a fraction and texts
+// that need escaping go through the library.
+template <class T>
+void appendJson(std::string& out, const T& value, JsonStyle style);
+
+// Plain printable ASCII (names, vector texts) goes straight out; anything else is escaped by the library.
+inline void appendText(std::string& out, std::string_view text) {
+  for (char c : text) {
+    if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') {
+      out += Json(std::string(text)).dump();
+      return;
+    }
+  }
+  out += '"';
+  out += text;
+  out += '"';
+}
+
+inline void appendKey(std::string& out, const char* name) {
+  appendText(out, name);
+  out += ':';
+}
+
+template <class I>
+void appendInteger(std::string& out, I value) {
+  char digits[24];
+  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  out.append(digits, end);
+}
+
+struct StreamWriter {
+  std::string& out;
+  JsonStyle style;
+  bool first = true;
+  template <class F>
+  void operator()(const char* name, F& value) {
+    if constexpr (IsOptional<F>::value) {
+      if (!value) return;
+    }
+    if (style == JsonStyle::Settings && isDefault(value)) return;
+    if (!first) out += ',';
+    first = false;
+    appendKey(out, name);
+    appendJson(out, value, style);
+  }
+};
+
+template <class T>
+void appendJson(std::string& out, const T& value, JsonStyle style) {
+  if constexpr (IsOptional<T>::value) {
+    if (value)
+      appendJson(out, *value, style);
+    else
+      out += "null";  // an empty item of a list; members that are none are left out before this
+  } else if constexpr (IsVector<T>::value) {
+    out += '[';
+    bool first = true;
+    for (const auto& item : value) {
+      if (!first) out += ',';
+      first = false;
+      appendJson(out, item, style);
+    }
+    out += ']';
+  } else if constexpr (Record<T>) {
+    out += '{';
+    StreamWriter writer{out, style};
+    visitRecord(writer, const_cast<T&>(value));  // the writer only reads
+    out += '}';
+  } else if constexpr (std::is_same_v<T, bool>) {
+    out += value ? "true" : "false";
+  } else if constexpr (std::is_integral_v<T>) {
+    appendInteger(out, value);
+  } else if constexpr (std::is_enum_v<T>) {
+    appendInteger(out, static_cast<std::int64_t>(static_cast<std::underlying_type_t<T>>(value)));
+  } else if constexpr (std::is_same_v<T, std::string>) {
+    appendText(out, value);
+  } else if constexpr (std::is_same_v<T, glm::vec2>) {
+    float c[2] = {value.x, value.y};
+    appendText(out, JoinFloats(c));
+  } else if constexpr (std::is_same_v<T, glm::vec3>) {
+    float c[3] = {value.x, value.y, value.z};
+    appendText(out, JoinFloats(c));
+  } else if constexpr (std::is_same_v<T, glm::quat>) {
+    float c[4] = {value.x, value.y, value.z, value.w};
+    appendText(out, JoinFloats(c));
+  } else {
+    out += toJson(value, style).dump();  // floating point: the library's shortest form
   }
 }
 
@@ -240,7 +334,9 @@ void fromJson(const Json& in, T& value, const std::string& name) {
 
 template <class T>
 std::string WriteRecord(const T& record, JsonStyle style) {
-  return detail::toJson(record, style).dump();
+  std::string text;
+  detail::appendJson(text, record, style);
+  return text;
 }
 
 template <class T>
