@@ -7,7 +7,9 @@
 #include "ecs/game/components/components.hpp"
 #include "ecs/save/level_scene.hpp"
 #include "ecs/utils/game_extensions.hpp"
+#include "ecs/views/distance_trigger_view.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/object.hpp"
 
 namespace ecs::game::systems {
 
@@ -15,13 +17,25 @@ using namespace components;
 
 namespace {
 constexpr const char* kTag = "[GameInitializeSystem] ";
+
+// What a fired trigger did to the scene's objects, done again for a level picked up after it.
+void SwitchObjectsOfSpentTrigger(entities::Entity trigger) {
+  if (!trigger.has<DistanceTriggerComponent>() || !trigger.has<LinkComponent>()) return;
+  auto* view = dynamic_cast<views::DistanceTriggerView*>(trigger.get<LinkComponent>().View);
+  if (!view) return;
+  for (engine::Object* o : view->GetUnlockable())
+    if (o) o->setActive(true);
+  for (engine::Object* o : view->GetLockable())
+    if (o) o->setActive(false);
 }
+}  // namespace
 
 void GameInitializeSystem::init() {
   _restored = false;
   _world->create().get<GameStageComponent>().Value = EGameStage::Start;
   utils::GameExtensions::CreateEcsEntities(*_world);
   if (!HasSnapshotOfThisLevel()) return;
+  if (FromLaterVersion()) return;
   std::string misfit;
   _restored = Restore(_gameState->GetData(), misfit);
   // After the walk over the records: refusing drops the record they live in.
@@ -29,15 +43,37 @@ void GameInitializeSystem::init() {
 }
 
 bool GameInitializeSystem::HasSnapshotOfThisLevel() {
+  const std::string scene = save::LevelSceneName(_screenVariables);
+  // Every start of a level uses the player's answer up, whether or not a snapshot waits.
+  const bool chosen = !_resumeGate || _resumeGate->Take(scene);
   const GameState& state = _gameState->GetData();
   if (state.SaveState.empty()) return false;
-  const std::string scene = save::LevelSceneName(_screenVariables);
   if (!state.Scene || *state.Scene != scene) {
-    engine::log::info(std::string(kTag) + "The snapshot was taken in " +
-                      (state.Scene ? "\"" + *state.Scene + "\"" : "an unnamed scene") + ", not in \"" + scene +
-                      "\"; building the level from the scene");
+    const std::string taken = state.Scene ? "\"" + *state.Scene + "\"" : "an unnamed scene";
+    if (_resumeGate && chosen)
+      engine::log::error(std::string(kTag) + "Can't resume: the snapshot was taken in " + taken + ", not in \"" +
+                         scene + "\"; the level starts afresh");
+    else
+      engine::log::info(std::string(kTag) + "The snapshot was taken in " + taken + ", not in \"" + scene +
+                        "\"; building the level from the scene");
     return false;
   }
+  if (!chosen) {
+    // This level is played afresh (a restart, or the player declined): its old snapshot is over.
+    engine::log::info(std::string(kTag) + "\"" + scene + "\" starts afresh; its snapshot is removed");
+    _gameState->Remove();
+    return false;
+  }
+  return true;
+}
+
+bool GameInitializeSystem::FromLaterVersion() {
+  const int32_t version = _gameState->GetData().Version;
+  if (version <= GameState::CURRENT_VERSION) return false;
+  const std::string why = "written in format " + std::to_string(version) + ", this build reads up to " +
+                          std::to_string(GameState::CURRENT_VERSION);
+  engine::log::error(std::string(kTag) + "Can't resume: the snapshot was " + why + "; the level starts afresh");
+  _gameState->Refuse(why);
   return true;
 }
 
@@ -53,8 +89,8 @@ bool GameInitializeSystem::Restore(const GameState& state, std::string& misfit) 
   targets.reserve(state.SaveState.size());
   std::unordered_set<utils::Uid> seen;
   auto mismatch = [&](const std::string& why) {
-    engine::log::warning(std::string(kTag) + "The snapshot does not fit the scene (" + why +
-                         "); building the level from the scene");
+    engine::log::error(std::string(kTag) + "The snapshot does not fit the scene (" + why +
+                       "); building the level from the scene");
     misfit = why;
     return false;
   };
@@ -90,10 +126,17 @@ bool GameInitializeSystem::Restore(const GameState& state, std::string& misfit) 
     // The views follow the restored placement once they exist.
     if (record.Position) e.get<EventSetPositionComponent>().Value = *record.Position;
     if (record.Rotation) e.get<EventSetRotationComponent>().Value = *record.Rotation;
+    // A trigger that had just fired stays live: the knight stands within its reach, so it fires
+    // again and its stretch is fought anew.
+    if (record.Spent) SwitchObjectsOfSpentTrigger(e);
   }
-  // What the snapshot no longer holds was gone when it was taken (a dead enemy): it goes, with its view.
-  for (auto& [uid, e] : byUid)
-    if (!seen.count(uid)) e.get<IsDestroyedComponent>();
+  // What the snapshot no longer holds was gone when it was taken (a dead enemy, a trigger spent
+  // earlier): it goes, with its view; what such a trigger switched stays switched.
+  for (auto& [uid, e] : byUid) {
+    if (seen.count(uid)) continue;
+    SwitchObjectsOfSpentTrigger(e);
+    e.get<IsDestroyedComponent>();
+  }
   return true;
 }
 

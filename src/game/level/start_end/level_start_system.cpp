@@ -43,17 +43,23 @@ void LevelStartSystem::Execute(entities::Entity) {
         camera->Transform().setLocalRotation(engine::Quat(1.f, 0.f, 0.f, 0.f));
       }
       const engine::Transform& start = _screenVariables->GetTransformPoint(utils::ScreenVariables::PLAYER_START);
-      knight->Transform().setPositionAndRotation(start.position(), start.rotation());
+      // A level picked up from its snapshot starts where the knight stood when it was taken.
+      const entities::Entity self = _player.entity(p);
+      const engine::Vec3 at = self.has<PositionComponent>() ? self.get<PositionComponent>().Value : start.position();
+      const engine::Quat facing = self.has<RotationComponent>() ? self.get<RotationComponent>().Value : start.rotation();
+      knight->Transform().setPositionAndRotation(at, facing);
       if (engine::nav::NavAgent* agent = knight->GetAgent()) {
         agent->setEnabled(true);
-        agent->warp(start.position());
+        agent->warp(at);
         agent->autoTraverseOffMeshLink = false;  // links are crossed along their curves by the game
       }
     }
   }
-  for (size_t i = 0, n = _fighters.count(); i < n; ++i)
+  for (size_t i = 0, n = _fighters.count(); i < n; ++i) {
+    if (_fighters.entity(i).has<IsHpRestoredComponent>()) continue;  // the snapshot's health stands
     if (auto* fighter = ViewOf<views::IHasHp>(_fighters.get<LinkComponent>(i)))
       _fighters.get<HpComponent>(i).Value = fighter->GetStartHp();
+  }
   for (size_t p = 0, np = _player.count(); p < np; ++p) {
     auto* knight = ViewOf<views::PlayerView>(_player.get<LinkComponent>(p));
     if (!knight) continue;
