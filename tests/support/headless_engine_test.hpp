@@ -11,7 +11,7 @@
 class HeadlessEngineTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    engine::log::setEcho(getenv("BULWARK_ECHO") != nullptr);
+    engine::log::setEcho(false);
     engine::EngineConfig cfg;
     cfg.fixedStep = true;
     cfg.step = 1.0 / 60.0;

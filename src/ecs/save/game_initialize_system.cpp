@@ -1,5 +1,6 @@
 #include "ecs/save/game_initialize_system.hpp"
 
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "ecs/views/distance_trigger_view.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/object.hpp"
+#include "engine/core/transform.hpp"
 
 namespace ecs::game::systems {
 
@@ -27,6 +29,12 @@ void SwitchObjectsOfSpentTrigger(entities::Entity trigger) {
     if (o) o->setActive(true);
   for (engine::Object* o : view->GetLockable())
     if (o) o->setActive(false);
+}
+
+bool WithinReach(entities::Entity trigger, const std::optional<engine::Vec3>& knightAt) {
+  if (!knightAt || !trigger.has<LinkComponent>()) return false;
+  auto* view = dynamic_cast<views::DistanceTriggerView*>(trigger.get<LinkComponent>().View);
+  return view && glm::distance(*knightAt, view->Transform().position()) <= view->GetTriggerDistance();
 }
 }  // namespace
 
@@ -119,6 +127,9 @@ bool GameInitializeSystem::Restore(const GameState& state, std::string& misfit) 
         missing += std::string(missing.empty() ? "" : ", ") + n.what + " (" + uid.ToString() + ")";
   if (!missing.empty()) return mismatch("no record of " + missing);
 
+  std::optional<engine::Vec3> knightAt;
+  for (size_t i = 0; i < targets.size(); ++i)
+    if (targets[i].has<PlayerComponent>()) knightAt = state.SaveState[i].Position;
   for (size_t i = 0; i < targets.size(); ++i) {
     const auto& record = state.SaveState[i];
     entities::Entity e = targets[i];
@@ -126,12 +137,14 @@ bool GameInitializeSystem::Restore(const GameState& state, std::string& misfit) 
     // The views follow the restored placement once they exist.
     if (record.Position) e.get<EventSetPositionComponent>().Value = *record.Position;
     if (record.Rotation) e.get<EventSetRotationComponent>().Value = *record.Rotation;
-    // A trigger that had just fired stays live: the knight stands within its reach, so it fires
-    // again and its stretch is fought anew.
-    if (record.Spent) SwitchObjectsOfSpentTrigger(e);
+    if (!record.Spent) continue;
+    SwitchObjectsOfSpentTrigger(e);
+    // The trigger the knight stands at stays live: it fires again and its stretch is fought anew.
+    // Those passed before stay spent.
+    if (!WithinReach(e, knightAt)) e.get<IsDelayCleanUpComponent>();
   }
-  // What the snapshot no longer holds was gone when it was taken (a dead enemy, a trigger spent
-  // earlier): it goes, with its view; what such a trigger switched stays switched.
+  // What the snapshot no longer holds was gone when it was taken (a fallen enemy): it goes, with
+  // its view; a trigger among them has fired, and what it switched stays switched.
   for (auto& [uid, e] : byUid) {
     if (seen.count(uid)) continue;
     SwitchObjectsOfSpentTrigger(e);

@@ -43,14 +43,10 @@ void LevelStartSystem::Execute(entities::Entity) {
         camera->Transform().setLocalRotation(engine::Quat(1.f, 0.f, 0.f, 0.f));
       }
       const engine::Transform& start = _screenVariables->GetTransformPoint(utils::ScreenVariables::PLAYER_START);
-      // A level picked up from its snapshot starts where the knight stood when it was taken.
-      const entities::Entity self = _player.entity(p);
-      const engine::Vec3 at = self.has<PositionComponent>() ? self.get<PositionComponent>().Value : start.position();
-      const engine::Quat facing = self.has<RotationComponent>() ? self.get<RotationComponent>().Value : start.rotation();
-      knight->Transform().setPositionAndRotation(at, facing);
+      knight->Transform().setPositionAndRotation(start.position(), start.rotation());
       if (engine::nav::NavAgent* agent = knight->GetAgent()) {
         agent->setEnabled(true);
-        agent->warp(at);
+        agent->warp(start.position());
         agent->autoTraverseOffMeshLink = false;  // links are crossed along their curves by the game
       }
     }

@@ -69,6 +69,10 @@ std::optional<app::EScene> SplashScreenViewController::ResumableLevel() {
           std::to_string(GameState::CURRENT_VERSION);
   else if (!level || !app::IsLevelScene(*level))
     why = scene.empty() ? "it names no level" : "\"" + scene + "\" is no level";
+  else if (*level != _commonPlayerData->GetData().Level)
+    // A level in the middle is always the saved one; any other was left behind (progress dropped).
+    why = "it was taken in " + scene + ", the level to play is " +
+          std::string(app::SceneName(_commonPlayerData->GetData().Level));
   else if (!std::filesystem::is_regular_file(engine::assets().root() / "scenes" / (scene + ".json"), ec))
     why = "the level \"" + scene + "\" has no scene";
   if (why.empty()) return level;

@@ -30,7 +30,8 @@ class SplashScreenView : public simple_ui::abstracts::UiView {};
 
 // Where a snapshot of a level left in the middle waits, the player is asked (through the consent
 // pop-up) whether to resume it: yes loads its level, which restores it; no drops it and loads the
-// saved level afresh. A snapshot that can't be resumed is refused with an error and never asked about.
+// saved level afresh. A snapshot that can't be resumed (of a later format, of no level or of another
+// level than the saved one) is refused with an error, kept aside, and never asked about.
 class SplashScreenViewController : public simple_ui::abstracts::UiController<SplashScreenView>,
                                    public di::IInitializable {
  public:
