@@ -262,6 +262,10 @@ TEST_F(ResumeTest, AfterAKillTheNextStartResumesAtTheTriggerWithTheSavedHealthAn
   EXPECT_EQ(Data()->GetData().Money, money);
   EXPECT_EQ(MoneyOnDisk(), money);
   EXPECT_EQ(Stage(), EGameStage::Play);
+  // Picked up in the middle, the level is under way: no start button, the health bar shows.
+  Frames(1);
+  EXPECT_FALSE(View<InGameButtonsView>()->StartToPlay->object().activeSelf());
+  EXPECT_TRUE(View<InGameButtonsView>()->UiBox->object().activeSelf());
   // The first trigger stays spent; the second fires again and its stretch is fought anew.
   EXPECT_TRUE(Spent("Trigger_01"));
   EXPECT_TRUE(RunUntil([&] { return !First<CurrentNpcComponent>().isNull(); }, 120));
@@ -270,6 +274,14 @@ TEST_F(ResumeTest, AfterAKillTheNextStartResumesAtTheTriggerWithTheSavedHealthAn
   EXPECT_NEAR(agent.z, knight.Position->z, 0.05f);
   Frames(60);
   EXPECT_NEAR(KnightAt().z, knight.Position->z, 0.05f);
+  // With the stretch's enemies down, the knight walks on towards the finish.
+  EXPECT_TRUE(RunUntil(
+      [&] {
+        if (entities::Entity e = First<CurrentNpcComponent>(); !e.isNull() && !e.has<DeadComponent>())
+          e.get<EventTakeDamageComponent>().Value = 100;
+        return KnightAt().z > knight.Position->z + 1.f;
+      },
+      1200));
   EXPECT_EQ(Errors(), 0u);
 }
 
