@@ -56,20 +56,22 @@ bool GameInitializeSystem::HasSnapshotOfThisLevel() {
   const bool chosen = !_resumeGate || _resumeGate->Take(scene);
   const GameState& state = _gameState->GetData();
   if (state.SaveState.empty()) return false;
+  const std::string taken = state.Scene ? "\"" + *state.Scene + "\"" : "an unnamed scene";
+  if (!chosen) {
+    // A level started afresh (a restart, another level, the player declined) is the one in play:
+    // the level left in the middle before it is over.
+    engine::log::info(std::string(kTag) + "\"" + scene + "\" starts afresh; the snapshot taken in " + taken +
+                      " is removed");
+    _gameState->Remove();
+    return false;
+  }
   if (!state.Scene || *state.Scene != scene) {
-    const std::string taken = state.Scene ? "\"" + *state.Scene + "\"" : "an unnamed scene";
-    if (_resumeGate && chosen)
+    if (_resumeGate)
       engine::log::error(std::string(kTag) + "Can't resume: the snapshot was taken in " + taken + ", not in \"" +
                          scene + "\"; the level starts afresh");
     else
       engine::log::info(std::string(kTag) + "The snapshot was taken in " + taken + ", not in \"" + scene +
                         "\"; building the level from the scene");
-    return false;
-  }
-  if (!chosen) {
-    // This level is played afresh (a restart, or the player declined): its old snapshot is over.
-    engine::log::info(std::string(kTag) + "\"" + scene + "\" starts afresh; its snapshot is removed");
-    _gameState->Remove();
     return false;
   }
   return true;
