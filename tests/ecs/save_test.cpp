@@ -10,6 +10,8 @@
 #include "ecs/save/game_initialize_system.hpp"
 #include "ecs/save/game_state.hpp"
 #include "ecs/save/game_state_installer.hpp"
+#include "ecs/save/resume_gate.hpp"
+#include "di/engine_context.hpp"
 #include "ecs/save/save_game_system.hpp"
 #include "ecs/utils/ecs_extensions.hpp"
 #include "ecs/utils/screen_variables.hpp"
@@ -173,10 +175,15 @@ class SaveLevelTest : public EngineFixture {
     ecs::save::registerSaveTypes();
   }
 
-  void load(std::shared_ptr<orb_utils::dao::IDao<GameState>> dao, const std::string& scene = "TestLevel") {
+  // `resume`: the player chose to resume (as the splash's question lets them), so a snapshot of this
+  // scene may restore.
+  void load(std::shared_ptr<orb_utils::dao::IDao<GameState>> dao, const std::string& scene = "TestLevel",
+            bool resume = true) {
     ecs::utils::UidGenerator::Clear();
     service = std::make_shared<Service>(std::move(dao));
     service->Initialize();
+    if (auto gate = di::ProjectContext::ensure().container().tryResolve<ecs::save::ResumeGate>(); gate && resume)
+      gate->Allow(scene);
     eng().scenes().loadScene(scene);
     context = di::SceneContext::find("[GAME CONTEXT]");
     ASSERT_NE(context, nullptr);
@@ -244,7 +251,9 @@ TEST_F(SaveLevelTest, TwoRequestsInOneRunWriteTheSameSnapshotTwice) {
   EXPECT_EQ(uids, (std::vector<int>{0, 1, 2, 4, 5}));
   EXPECT_EQ(s.SaveState[0].Prefab, "Camera");
   EXPECT_EQ(s.SaveState[1].Prefab, "Player");
-  EXPECT_EQ(s.SaveState[1].Position, engine::Vec3(0, 0, 12));
+  // the knight where its view stands, not the position component
+  ASSERT_TRUE(s.SaveState[1].Position.has_value());
+  EXPECT_EQ(*s.SaveState[1].Position, EcsExtensions::GetView<ecs::views::LinkableView>(byUid(1))->Transform().position());
   EXPECT_FALSE(s.SaveState[2].Prefab.has_value());
   EXPECT_EQ(count<SaveGameEventComponent>(), 0u);
 }
@@ -267,8 +276,9 @@ TEST_F(SaveLevelTest, RestoredLevelIsWholeAndPlaysOn) {
   EXPECT_TRUE(byUid(0).has<CameraComponent>());  // the camera keeps its identifier
   EXPECT_TRUE(byUid(1).has<PlayerComponent>());
   entities::Entity knight = byUid(1);
-  EXPECT_EQ(knight.get<PositionComponent>().Value, engine::Vec3(0, 0, 12));
-  EXPECT_EQ(knight.get<EventSetPositionComponent>().Value, engine::Vec3(0, 0, 12));
+  const engine::Vec3 savedAt = *Codec::Read(saved).SaveState[1].Position;
+  EXPECT_EQ(knight.get<PositionComponent>().Value, savedAt);
+  EXPECT_EQ(knight.get<EventSetPositionComponent>().Value, savedAt);
   EXPECT_TRUE(knight.has<EventSetRotationComponent>());
   entities::Entity trigger = byUid(2);
   EXPECT_TRUE(trigger.has<DistanceTriggerComponent>());
@@ -333,12 +343,12 @@ TEST_F(SaveLevelTest, SnapshotThatDoesNotFitBuildsTheScene) {
     engine::LogCapture log;
     load(d);
     EXPECT_FALSE(init->Restored());
-    EXPECT_EQ(log.contains(engine::LogLevel::Warning, "[GameInitializeSystem] The snapshot does not fit"),
+    EXPECT_EQ(log.contains(engine::LogLevel::Error, "[GameInitializeSystem] The snapshot does not fit"),
               c.warns);
     // a snapshot that doesn't fit is kept aside; one of another level is simply not for this one
     EXPECT_EQ(d->keptAside.size(), c.warns ? 1u : 0u);
     if (c.missing) {
-      EXPECT_TRUE(log.contains(engine::LogLevel::Warning, c.missing)) << c.missing;
+      EXPECT_TRUE(log.contains(engine::LogLevel::Error, c.missing)) << c.missing;
     }
     EXPECT_EQ(count<GameStageComponent>(), 1u);
     EXPECT_EQ(count<UIdComponent>(), 6u);

@@ -25,16 +25,20 @@ const std::function<void(engine::Object&)> NONE;
 
 void SplashInstaller::install(di::Container& c) {
   c.bindInterfacesAndSelfTo<SplashScreenWindow>().asSingle();
+  c.bindInterfacesAndSelfTo<ConsentWindow>().asSingle();
   c.bindInterfacesAndSelfTo<SplashInitializer>().asSingle();
 }
 
 void SplashUiPrefabInstaller::read(const engine::FieldReader& r) {
   r.readTransform("canvas", _canvas);
   r("splash", _splash);
+  r("consent", _consent);
 }
 
 void SplashUiPrefabInstaller::install(di::Container& c) {
   if (!_canvas) throw std::runtime_error("[SplashUiPrefabInstaller] No canvas is set");
+  // The resume question is asked over the splash; without its pop-up nothing is asked.
+  if (!_consent.empty()) BindUiView<ConsentPopUpViewController, ConsentPopUpTarget>(c, _consent, _canvas, NONE, false);
   BindUiView<SplashScreenViewController, SplashScreenView>(c, _splash, _canvas, NONE, false);
 }
 

@@ -2,7 +2,8 @@
 // The splash and main menu contexts. Each scene holds its canvas and lists its installers:
 //   SplashScene, "[SPLASH CONTEXT]" (runs by itself):
 //     {"type": "SimpleUiInstaller", "windowLayer": 0}, {"type": "SplashInstaller"},
-//     {"type": "SplashUiPrefabInstaller", "canvas": {"ref": <id>}, "splash": "ui/SplashScreen"}
+//     {"type": "SplashUiPrefabInstaller", "canvas": {"ref": <id>}, "splash": "ui/SplashScreen",
+//      "consent": "ui/ConsentPopUp"}   (the resume question; without it nothing is asked)
 //   MainMenu, "[MENU CONTEXT]" (run by the loading chain):
 //     {"type": "SimpleUiInstaller", "windowLayer": 0}, {"type": "MenuInstaller"},
 //     {"type": "MenuUiPrefabInstaller", "canvas": {"ref": <id>}, "mainMenu": "ui/MainMenu", "consent": "ui/ConsentPopUp"}
@@ -37,6 +38,7 @@ class SplashUiPrefabInstaller : public di::Installer {
  private:
   engine::Transform* _canvas = nullptr;
   std::string _splash = "ui/SplashScreen";
+  std::string _consent;
 };
 
 // Opens the splash window.

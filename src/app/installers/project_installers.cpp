@@ -10,6 +10,7 @@
 #include "di/container.hpp"
 #include "di/signal_bus.hpp"
 #include "ecs/save/game_state.hpp"
+#include "ecs/save/resume_gate.hpp"
 #include "engine/core/app.hpp"
 #include "engine/core/assets.hpp"
 #include "engine/core/camera.hpp"
@@ -87,6 +88,7 @@ void ProjectInstaller::install(di::Container& c) {
       })
       .asTransient();
   c.bindInterfacesAndSelfTo<GameDataManager<GameState>>().asSingle();
+  c.bind<ecs::save::ResumeGate>().asSingle();  // the splash's resume answer, for the level it loads
   c.bindInterfacesAndSelfTo<game::ui::windows::BlackScreenWindow>().asSingle();
   runtime::game::settings::BindGameSettings(c);  // the player's settings, for the whole run
   runtime::game::settings::BindThemeMusic(c);

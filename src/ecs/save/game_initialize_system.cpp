@@ -1,5 +1,6 @@
 #include "ecs/save/game_initialize_system.hpp"
 
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -7,7 +8,10 @@
 #include "ecs/game/components/components.hpp"
 #include "ecs/save/level_scene.hpp"
 #include "ecs/utils/game_extensions.hpp"
+#include "ecs/views/distance_trigger_view.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/transform.hpp"
 
 namespace ecs::game::systems {
 
@@ -15,13 +19,31 @@ using namespace components;
 
 namespace {
 constexpr const char* kTag = "[GameInitializeSystem] ";
+
+// What a fired trigger did to the scene's objects, done again for a level picked up after it.
+void SwitchObjectsOfSpentTrigger(entities::Entity trigger) {
+  if (!trigger.has<DistanceTriggerComponent>() || !trigger.has<LinkComponent>()) return;
+  auto* view = dynamic_cast<views::DistanceTriggerView*>(trigger.get<LinkComponent>().View);
+  if (!view) return;
+  for (engine::Object* o : view->GetUnlockable())
+    if (o) o->setActive(true);
+  for (engine::Object* o : view->GetLockable())
+    if (o) o->setActive(false);
 }
+
+bool WithinReach(entities::Entity trigger, const std::optional<engine::Vec3>& knightAt) {
+  if (!knightAt || !trigger.has<LinkComponent>()) return false;
+  auto* view = dynamic_cast<views::DistanceTriggerView*>(trigger.get<LinkComponent>().View);
+  return view && glm::distance(*knightAt, view->Transform().position()) <= view->GetTriggerDistance();
+}
+}  // namespace
 
 void GameInitializeSystem::init() {
   _restored = false;
   _world->create().get<GameStageComponent>().Value = EGameStage::Start;
   utils::GameExtensions::CreateEcsEntities(*_world);
   if (!HasSnapshotOfThisLevel()) return;
+  if (FromLaterVersion()) return;
   std::string misfit;
   _restored = Restore(_gameState->GetData(), misfit);
   // After the walk over the records: refusing drops the record they live in.
@@ -29,15 +51,39 @@ void GameInitializeSystem::init() {
 }
 
 bool GameInitializeSystem::HasSnapshotOfThisLevel() {
+  const std::string scene = save::LevelSceneName(_screenVariables);
+  // Every start of a level uses the player's answer up, whether or not a snapshot waits.
+  const bool chosen = !_resumeGate || _resumeGate->Take(scene);
   const GameState& state = _gameState->GetData();
   if (state.SaveState.empty()) return false;
-  const std::string scene = save::LevelSceneName(_screenVariables);
-  if (!state.Scene || *state.Scene != scene) {
-    engine::log::info(std::string(kTag) + "The snapshot was taken in " +
-                      (state.Scene ? "\"" + *state.Scene + "\"" : "an unnamed scene") + ", not in \"" + scene +
-                      "\"; building the level from the scene");
+  const std::string taken = state.Scene ? "\"" + *state.Scene + "\"" : "an unnamed scene";
+  if (!chosen) {
+    // A level started afresh (a restart, another level, the player declined) is the one in play:
+    // the level left in the middle before it is over.
+    engine::log::info(std::string(kTag) + "\"" + scene + "\" starts afresh; the snapshot taken in " + taken +
+                      " is removed");
+    _gameState->Remove();
     return false;
   }
+  if (!state.Scene || *state.Scene != scene) {
+    if (_resumeGate)
+      engine::log::error(std::string(kTag) + "Can't resume: the snapshot was taken in " + taken + ", not in \"" +
+                         scene + "\"; the level starts afresh");
+    else
+      engine::log::info(std::string(kTag) + "The snapshot was taken in " + taken + ", not in \"" + scene +
+                        "\"; building the level from the scene");
+    return false;
+  }
+  return true;
+}
+
+bool GameInitializeSystem::FromLaterVersion() {
+  const int32_t version = _gameState->GetData().Version;
+  if (version <= GameState::CURRENT_VERSION) return false;
+  const std::string why = "written in format " + std::to_string(version) + ", this build reads up to " +
+                          std::to_string(GameState::CURRENT_VERSION);
+  engine::log::error(std::string(kTag) + "Can't resume: the snapshot was " + why + "; the level starts afresh");
+  _gameState->Refuse(why);
   return true;
 }
 
@@ -53,8 +99,8 @@ bool GameInitializeSystem::Restore(const GameState& state, std::string& misfit) 
   targets.reserve(state.SaveState.size());
   std::unordered_set<utils::Uid> seen;
   auto mismatch = [&](const std::string& why) {
-    engine::log::warning(std::string(kTag) + "The snapshot does not fit the scene (" + why +
-                         "); building the level from the scene");
+    engine::log::error(std::string(kTag) + "The snapshot does not fit the scene (" + why +
+                       "); building the level from the scene");
     misfit = why;
     return false;
   };
@@ -83,6 +129,9 @@ bool GameInitializeSystem::Restore(const GameState& state, std::string& misfit) 
         missing += std::string(missing.empty() ? "" : ", ") + n.what + " (" + uid.ToString() + ")";
   if (!missing.empty()) return mismatch("no record of " + missing);
 
+  std::optional<engine::Vec3> knightAt;
+  for (size_t i = 0; i < targets.size(); ++i)
+    if (targets[i].has<PlayerComponent>()) knightAt = state.SaveState[i].Position;
   for (size_t i = 0; i < targets.size(); ++i) {
     const auto& record = state.SaveState[i];
     entities::Entity e = targets[i];
@@ -90,10 +139,19 @@ bool GameInitializeSystem::Restore(const GameState& state, std::string& misfit) 
     // The views follow the restored placement once they exist.
     if (record.Position) e.get<EventSetPositionComponent>().Value = *record.Position;
     if (record.Rotation) e.get<EventSetRotationComponent>().Value = *record.Rotation;
+    if (!record.Spent) continue;
+    SwitchObjectsOfSpentTrigger(e);
+    // The trigger the knight stands at stays live: it fires again and its stretch is fought anew.
+    // Those passed before stay spent.
+    if (!WithinReach(e, knightAt)) e.get<IsDelayCleanUpComponent>();
   }
-  // What the snapshot no longer holds was gone when it was taken (a dead enemy): it goes, with its view.
-  for (auto& [uid, e] : byUid)
-    if (!seen.count(uid)) e.get<IsDestroyedComponent>();
+  // What the snapshot no longer holds was gone when it was taken (a fallen enemy): it goes, with
+  // its view; a trigger among them has fired, and what it switched stays switched.
+  for (auto& [uid, e] : byUid) {
+    if (seen.count(uid)) continue;
+    SwitchObjectsOfSpentTrigger(e);
+    e.get<IsDestroyedComponent>();
+  }
   return true;
 }
 

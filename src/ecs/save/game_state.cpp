@@ -36,6 +36,8 @@ void SaveState::WriteState(entities::Entity entity) {
   if (entity.has<PrefabComponent>()) Prefab = entity.get<PrefabComponent>().Value;
   if (entity.has<RotationComponent>()) Rotation = entity.get<RotationComponent>().Value;
   if (entity.has<UIdComponent>()) Uid = entity.get<UIdComponent>().Value;
+  if (entity.has<HpComponent>()) Hp = entity.get<HpComponent>().Value;
+  Spent = entity.has<DistanceTriggerComponent>() && entity.has<IsDelayCleanUpComponent>();
 }
 
 void SaveState::ReadState(entities::Entity entity) const {
@@ -43,6 +45,10 @@ void SaveState::ReadState(entities::Entity entity) const {
   if (Position) entity.get<PositionComponent>().Value = *Position;
   if (Rotation) entity.get<RotationComponent>().Value = *Rotation;
   if (Uid) entity.get<UIdComponent>().Value = *Uid;
+  if (Hp) {
+    entity.get<HpComponent>().Value = *Hp;
+    entity.get<IsHpRestoredComponent>();
+  }
   if (Prefab) {
     entity.get<PrefabComponent>().Value = *Prefab;
     entity.get<ecs::core::EventAddComponent<PrefabComponent>>();

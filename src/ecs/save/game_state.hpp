@@ -1,5 +1,5 @@
 #pragma once
-// The level snapshot: one record per saved entity, and the scene it was taken in.
+// The level snapshot: one record per saved entity, the scene it was taken in and the format's version.
 #include <optional>
 #include <string>
 #include <vector>
@@ -20,11 +20,17 @@ class SaveState {
   std::optional<engine::Quat> Rotation;
   std::optional<ecs::utils::Uid> Uid;
   std::optional<engine::Vec3> Position;
+  // A fighter's health when saved; none in files written before it was recorded.
+  std::optional<int32_t> Hp;
+  // A trigger that had fired when the snapshot was taken.
+  bool Spent = false;
 
-  // Copies the entity's timer, position, template, rotation and identifier; absent ones stay absent.
+  // Copies the entity's timer, position, template, rotation, identifier and health, and whether a
+  // trigger is spent; absent ones stay absent.
   void WriteState(entities::Entity entity);
   // Gets or adds the components of the present members; a template also gets its add event, so
-  // that its view is spawned in the first run.
+  // that its view is spawned in the first run. A saved health is marked as restored, so the level's
+  // start keeps it.
   void ReadState(entities::Entity entity) const;
 
   template <class V>
@@ -35,20 +41,29 @@ class SaveState {
     v("Rotation", Rotation);
     v("Uid", Uid);
     v("Position", Position);
+    v("Hp", Hp);
+    v("Spent", Spent);
   }
 };
 
 class GameState {
  public:
+  // The format this build writes; a file of a later one is refused, one without a version is older
+  // and still reads (its missing members take their defaults).
+  static constexpr int32_t CURRENT_VERSION = 1;
+
   // Empty: there is no snapshot.
   std::vector<data::SaveState> SaveState;
   // The level scene the snapshot was taken in; none in files written before it was recorded.
   std::optional<std::string> Scene;
+  // 0 in files written before the version was recorded.
+  int32_t Version = 0;
 
   template <class V>
   void visit(V& v) {
     v("SaveState", SaveState);
     v("Scene", Scene);
+    v("Version", Version);
   }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
-// Writes the level snapshot: every entity with an identifier, in filter order, then a background save.
+// Writes the level snapshot: every entity with an identifier that is still in play, in filter order,
+// the knight placed where its view stands, then a background save.
 #include <memory>
 
 #include "di/inject.hpp"

@@ -101,6 +101,8 @@ struct CameraComponent {};
 struct HpComponent {
   int32_t Value = 0;
 };
+// The health came from a snapshot: the level's start keeps it instead of filling it.
+struct IsHpRestoredComponent {};
 struct EventTakeDamageComponent {
   int32_t Value = 0;
 };

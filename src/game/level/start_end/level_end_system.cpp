@@ -24,6 +24,8 @@ void LevelEndSystem::Execute(entities::Entity entity) {
   else
     return;
   _disable = true;
+  // Files removed at once (a write still running finishes first and is then removed too).
+  if (_gameState) _gameState->Remove();
 }
 
 void LevelEndSystem::HandleLevelComplete() {

@@ -1,13 +1,15 @@
 #pragma once
 // Ends a level once: Complete throws confetti and opens the level complete screen; Lose swings the
 // camera to the knight's death view and opens the game over screen at once. Other stage changes
-// pass by.
+// pass by. Either end removes the level's snapshot: there is nothing left to resume.
 #include <memory>
 
 #include "di/inject.hpp"
 #include "di/signal_bus.hpp"
 #include "ecs/core/reactive_system.hpp"
 #include "ecs/game/components/components.hpp"
+#include "ecs/save/game_state.hpp"
+#include "persistence/services/game_state_service.hpp"
 
 namespace ecs::game::systems {
 
@@ -17,10 +19,13 @@ class LevelEndSystem : public core::ReactiveSystem<components::ChangeStageCompon
   static constexpr float CONFETTI_LIFE = 15.f;
   static constexpr float DEATH_CAMERA_TIME = 1.2f;
 
-  using Inject = di::Inject<di::SignalBus>;
+  using GameStateService =
+      runtime::services::game_state::IGameStateService<runtime::services::game_state::data::GameState>;
+  using Inject = di::Inject<di::SignalBus, di::Opt<GameStateService>>;
   using Interfaces = di::Interfaces<core::IEcsUpdateSystem, entities::IRunSystem, entities::ISystem>;
 
-  explicit LevelEndSystem(std::shared_ptr<di::SignalBus> signalBus) : _signalBus(std::move(signalBus)) {}
+  explicit LevelEndSystem(std::shared_ptr<di::SignalBus> signalBus, std::shared_ptr<GameStateService> gameState = nullptr)
+      : _signalBus(std::move(signalBus)), _gameState(std::move(gameState)) {}
 
   void Execute(entities::Entity entity) override;
   bool DeleteEvent() const override { return false; }
@@ -36,6 +41,7 @@ class LevelEndSystem : public core::ReactiveSystem<components::ChangeStageCompon
   void HandleLevelComplete();
   void HandleLevelLose();
   std::shared_ptr<di::SignalBus> _signalBus;
+  std::shared_ptr<GameStateService> _gameState;
   bool _disable = false;
   entities::Filter<entities::Inc<components::CameraComponent, components::LinkComponent>> _cameras;
   entities::Filter<entities::Inc<components::PlayerComponent, components::LinkComponent>> _player;

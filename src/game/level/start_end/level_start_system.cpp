@@ -51,9 +51,11 @@ void LevelStartSystem::Execute(entities::Entity) {
       }
     }
   }
-  for (size_t i = 0, n = _fighters.count(); i < n; ++i)
+  for (size_t i = 0, n = _fighters.count(); i < n; ++i) {
+    if (_fighters.entity(i).has<IsHpRestoredComponent>()) continue;  // the snapshot's health stands
     if (auto* fighter = ViewOf<views::IHasHp>(_fighters.get<LinkComponent>(i)))
       _fighters.get<HpComponent>(i).Value = fighter->GetStartHp();
+  }
   for (size_t p = 0, np = _player.count(); p < np; ++p) {
     auto* knight = ViewOf<views::PlayerView>(_player.get<LinkComponent>(p));
     if (!knight) continue;

@@ -61,6 +61,8 @@ void TriggersDistanceSystem::Fire() {
     e.get<EventTriggerActivateComponent>();
   }
   _triggerEntity.get<IsDelayCleanUpComponent>().Delay = SPENT_DELAY;
+  // A level left from here on picks up at this trigger.
+  _triggerEntity.get<SaveGameEventComponent>();
 }
 
 }  // namespace ecs::game::systems::triggers

@@ -226,7 +226,19 @@ void InGameButtonsController::OnShow() {
   _startPulse.kill();
   button.setLocalScale(_startRest);
   if (_started) return;
+  if (ResumedLevel()) {
+    // A level picked up in the middle was started already: the knight goes on (once the level's
+    // start, which opened this window, has readied its agent) and the health shows for the fight.
+    tween::delay(button, 0.f).onComplete([this] { OnStartToPlay(); });
+    return;
+  }
   _startPulse = tween::localScale(button, _startRest * (1.f + START_PULSE), PULSE_TIME).setLoops(-1, tween::LoopType::Yoyo);
+}
+
+bool InGameButtonsController::ResumedLevel() const {
+  // Only a snapshot's restore places the knight through its position component.
+  entities::Entity player = ecs::utils::EcsExtensions::GetEntity<PlayerComponent>(*_world);
+  return player.isAlive() && player.has<ecs::game::components::PositionComponent>();
 }
 
 void InGameButtonsController::OnStartToPlay() {

@@ -115,6 +115,8 @@ class InGameButtonsController : public simple_ui::abstracts::UiController<InGame
 
  protected:
   void OnShow() override;
+  // The level was restored from its snapshot.
+  bool ResumedLevel() const;
 
  private:
   void DropProgress();

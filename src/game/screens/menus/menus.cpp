@@ -10,6 +10,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/log.hpp"
 #include "game/screens/armory/armory_window.hpp"
+#include "game/screens/consent/consent.hpp"
 #include "game/screens/settings/settings_window.hpp"
 #include "simple_ui/extensions/custom_ui_component_extensions.hpp"
 #include "simple_ui/selectables/custom_button.hpp"
@@ -22,8 +23,15 @@ using simple_ui::extensions::CustomUIComponentExtensions::OnClickAsObservable;
 
 SplashScreenViewController::SplashScreenViewController(
     std::shared_ptr<PlayerDataService> commonPlayerData,
-    std::shared_ptr<::game::scene_loading::ISceneLoadingManager> sceneLoadingManager)
-    : _commonPlayerData(std::move(commonPlayerData)), _sceneLoadingManager(std::move(sceneLoadingManager)) {}
+    std::shared_ptr<::game::scene_loading::ISceneLoadingManager> sceneLoadingManager,
+    std::shared_ptr<GameStateService> gameState, std::shared_ptr<ecs::save::ResumeGate> resumeGate, std::shared_ptr<di::SignalBus> signalBus,
+    std::shared_ptr<ConsentPopUpTarget> consent)
+    : _commonPlayerData(std::move(commonPlayerData)),
+      _sceneLoadingManager(std::move(sceneLoadingManager)),
+      _gameState(std::move(gameState)),
+      _resumeGate(std::move(resumeGate)),
+      _signalBus(std::move(signalBus)),
+      _consent(std::move(consent)) {}
 
 std::string& SplashScreenViewController::RequestedScene() {
   static std::string scene;
@@ -35,6 +43,68 @@ void SplashScreenViewController::initialize() {
     _sceneLoadingManager->LoadScene(RequestedScene());
     return;
   }
+  _offered = ResumableLevel();
+  if (!_offered) {
+    LoadSavedLevel();
+    return;
+  }
+  // The question goes over the splash, so it waits for the splash to show.
+  if (IsActive()) Ask();
+}
+
+void SplashScreenViewController::OnShow() {
+  if (_offered && !_asked) Ask();
+}
+
+std::optional<app::EScene> SplashScreenViewController::ResumableLevel() {
+  if (!_gameState || !_resumeGate || !_signalBus || !_consent) return std::nullopt;
+  const GameState& state = _gameState->GetData();
+  if (state.SaveState.empty()) return std::nullopt;
+  std::string why;
+  const std::string scene = state.Scene.value_or("");
+  const std::optional<app::EScene> level = app::SceneFromName(scene);
+  std::error_code ec;
+  if (state.Version > GameState::CURRENT_VERSION)
+    why = "it was written in format " + std::to_string(state.Version) + ", this build reads up to " +
+          std::to_string(GameState::CURRENT_VERSION);
+  else if (!level || !app::IsLevelScene(*level))
+    why = scene.empty() ? "it names no level" : "\"" + scene + "\" is no level";
+  else if (*level != _commonPlayerData->GetData().Level)
+    // A level in the middle is always the saved one; any other was left behind (progress dropped).
+    why = "it was taken in " + scene + ", the level to play is " +
+          std::string(app::SceneName(_commonPlayerData->GetData().Level));
+  else if (!std::filesystem::is_regular_file(engine::assets().root() / "scenes" / (scene + ".json"), ec))
+    why = "the level \"" + scene + "\" has no scene";
+  if (why.empty()) return level;
+  engine::log::error("[SplashScreenViewController] Can't resume the level left in the middle: " + why +
+                     "; playing the saved level afresh");
+  _gameState->Refuse(why);
+  return std::nullopt;
+}
+
+void SplashScreenViewController::Ask() {
+  _asked = true;
+  std::string title = RESUME_QUESTION;
+  const std::string name(app::SceneName(*_offered));
+  title.replace(title.find("{0}"), 3, name.substr(0, 5) + " " + name.substr(6));  // "Level 02"
+  UiExtensions::OpenQuestionPopUp(*_signalBus, title, [this](bool yes) { Answer(yes); });
+}
+
+void SplashScreenViewController::Answer(bool resume) {
+  if (_sceneLoadingManager->IsLoading()) return;
+  if (!resume) {
+    // Restart: the snapshot is removed and the saved level plays afresh.
+    _gameState->Remove();
+    LoadSavedLevel();
+    return;
+  }
+  const app::EScene level = *_offered;
+  _resumeGate->Allow(std::string(app::SceneName(level)));
+  _commonPlayerData->GetData().Level = level;
+  _sceneLoadingManager->LoadScene(level);
+}
+
+void SplashScreenViewController::LoadSavedLevel() {
   app::EScene level = PlayableLevel(_commonPlayerData->GetData().Level, "SplashScreenViewController");
   std::error_code ec;
   const auto file = engine::assets().root() / "scenes" / (std::string(app::SceneName(level)) + ".json");
