@@ -3,6 +3,7 @@
 #include "engine/core/field_reader.hpp"
 #include "simple_ui/selectables/selectable_mapper.hpp"
 #include "simple_ui/signals/window_signals.hpp"
+#include "simple_ui/ui_mapper.hpp"
 #include "simple_ui/ui_bind_extensions.hpp"
 #include "simple_ui/windows_controller.hpp"
 
@@ -24,6 +25,8 @@ void SimpleUiInstaller::install(di::Container& c) {
   c.bindInterfacesAndSelfTo<WindowsController>().asSingle().nonLazy().withArguments(windowLayer).withExecutionOrder(
       -1000);
   c.bindInterfacesAndSelfTo<WindowState>().asSingle();
+  // Element look-up of the layer's active window, as the controller-binding alternative has it.
+  c.bindInterfacesAndSelfTo<UiMapperManager>().asSingle().nonLazy().withArguments(windowLayer).withExecutionOrder(-1001);
   UiBindExtensions::BindUiSignals(c, windowLayer);
 }
 

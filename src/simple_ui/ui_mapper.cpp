@@ -51,10 +51,16 @@ void UiMapperManager::initialize() {
   _signalBus
       ->subscribe<signals::SignalActiveWindow>(
           [this](const signals::SignalActiveWindow& s) {
-            if (s.Window) _windowData = std::make_unique<WindowData>(s.Window->Name(), s.Window->GetUiElements());
+            if (!s.Window) return;
+            _window = s.Window;
+            _windowData = std::make_unique<WindowData>(s.Window->Name(), s.Window->GetUiElements());
           },
           _windowLayer)
       .addTo(_disposables);
+}
+
+void UiMapperManager::Refresh() {
+  if (auto window = _window.lock()) _windowData = std::make_unique<WindowData>(window->Name(), window->GetUiElements());
 }
 
 abstracts::IUiElement* UiMapperManager::FindElement(const std::string& pathToElement) {

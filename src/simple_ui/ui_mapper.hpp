@@ -12,6 +12,10 @@
 #include "simple_ui/abstracts/ui_element.hpp"
 #include "simple_ui/e_window_layer.hpp"
 
+namespace simple_ui::abstracts {
+class IWindow;
+}
+
 namespace simple_ui {
 
 struct ElementData {
@@ -63,6 +67,8 @@ class UiMapperManager : public di::IInitializable, public di::IDisposable {
   void Reset(const std::string& pathToElement);
   int GetElementId(const std::string& pathToElement);
   const WindowData* GetWindowData() const { return _windowData.get(); }
+  // Maps the active window's elements again: a pop-up's view comes alive after its window opened.
+  void Refresh();
 
  private:
   abstracts::IUiElement* FindElement(const std::string& pathToElement);
@@ -71,6 +77,7 @@ class UiMapperManager : public di::IInitializable, public di::IDisposable {
   EWindowLayer _windowLayer;
   rx::CompositeDisposable _disposables;
   std::unique_ptr<WindowData> _windowData;
+  std::weak_ptr<abstracts::IWindow> _window;
 };
 
 }  // namespace simple_ui

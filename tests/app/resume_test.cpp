@@ -15,6 +15,7 @@
 #include <sstream>
 #include <thread>
 
+#include "app/autoplay/autoplay_bot.hpp"
 #include "app/autoplay/autoplay_run.hpp"
 #include "app/level_screens_fixture.hpp"
 #include "ecs/save/game_initialize_system.hpp"
@@ -282,6 +283,26 @@ TEST_F(ResumeTest, AfterAKillTheNextStartResumesAtTheTriggerWithTheSavedHealthAn
         return KnightAt().z > knight.Position->z + 1.f;
       },
       1200));
+  EXPECT_EQ(Errors(), 0u);
+}
+
+// The bot, started on files left in the middle of a level, answers the question as a returning
+// player would: it resumes and plays the level out.
+TEST_F(ResumeTest, TheBotResumesALevelLeftInTheMiddle) {
+  PlayToSecondTrigger();
+  MakeEngine();
+  app::autoplay::AutoplaySettings settings;
+  settings.levels = 1;
+  app::autoplay::AutoplayBot bot(settings);  // there from the first frame, as in `bulwark --autoplay`
+  _engine->scenes().loadScene("SplashScene");
+  Project();
+  ASSERT_TRUE(RunUntil([&] { return Manager()->IsLoading(); }, 600)) << "the question was never answered";
+  LetTheLevelLoad();
+  EXPECT_TRUE(Restored());
+  ASSERT_TRUE(RunUntil([&] { return bot.Done(); }, 60 * 120));
+  ASSERT_EQ(bot.Report().levels.size(), 1u);
+  EXPECT_TRUE(bot.Report().levels[0].won);
+  EXPECT_EQ(bot.Report().levels[0].scene, "Level_01");
   EXPECT_EQ(Errors(), 0u);
 }
 

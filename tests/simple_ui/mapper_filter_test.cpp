@@ -48,10 +48,8 @@ class MapperTest : public SuiTest {
   void SetUp() override {
     SuiTest::SetUp();
     Transform* parent = &canvas->transform();
-    auto& ctx = context([parent](di::Container& c) {
-      installTwoWindowLayer(c, parent);
-      c.bindInterfacesAndSelfTo<UiMapperManager>().asSingle().nonLazy().withArguments(EWindowLayer::Local);
-    });
+    // the window layer's installer binds the mapper
+    auto& ctx = context([parent](di::Container& c) { installTwoWindowLayer(c, parent); });
     bus = ctx.container().resolve<di::SignalBus>();
     mapper = ctx.container().resolve<UiMapperManager>();
     view1 = ctx.container().resolve<TestView<1>>().get();

@@ -15,6 +15,7 @@
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
 #include "game/combat/level/parry_timing.hpp"
+#include "simple_ui/ui_mapper.hpp"
 
 namespace app::autoplay {
 
@@ -31,21 +32,25 @@ constexpr double REWARD_WAIT_LIMIT = 6.0;  // Next is tapped by then even if the
 constexpr uint64_t NOISE_STREAM = 0x626f74u;  // keeps the bot's draws apart from the game's own seed use
 }  // namespace
 
-struct AutoplayBot::Level {
+// A scene the bot looks at and taps in.
+struct AutoplayBot::Screen {
   engine::WeakRef<di::SceneContext> context;
-  std::string scene;
   std::unique_ptr<UiSight> sight;
+  std::string window;
+  double windowSince = 0.0;
+  double lastTap = -std::numeric_limits<double>::infinity();
+  double tapRetry = TAP_RETRY;
+  std::string tapped;  // window and element of the last tap
+};
+
+struct AutoplayBot::Level : Screen {
+  std::string scene;
   std::unique_ptr<LevelTally> tally;
   std::unique_ptr<LevelOutcome> outcome;
   std::shared_ptr<::game::combat::IParryAssist> assist;
   bool assistOn = false;
   bool resultTaken = false;
   int64_t savedMoney = 0;
-  std::string window;
-  double windowSince = 0.0;
-  double lastTap = -std::numeric_limits<double>::infinity();
-  double tapRetry = TAP_RETRY;
-  std::string tapped;  // window and element of the last tap
 };
 
 AutoplayBot::AutoplayBot(AutoplaySettings settings)
@@ -55,6 +60,7 @@ AutoplayBot::AutoplayBot(AutoplaySettings settings)
 
 AutoplayBot::~AutoplayBot() {
   _level.reset();
+  _splash.reset();
   if (engine::Engine::exists()) engine::Engine::current().loop().remove(_loopId);
 }
 
@@ -83,7 +89,10 @@ void AutoplayBot::Step() {
     return;
   }
   Attach();
-  if (!_level) return;
+  if (!_level) {
+    AnswerSplash();
+    return;
+  }
   TakeResult(*_level);
   if (Done()) return;
   TapButtons(*_level);
@@ -115,6 +124,24 @@ void AutoplayBot::Attach() {
   _level = std::move(level);
 }
 
+// A level left in the middle is offered over the splash; the bot picks it up where it was left, as
+// a player coming back would.
+void AutoplayBot::AnswerSplash() {
+  if (!_splash || !_splash->context || !_splash->context->running()) {
+    _splash.reset();
+    di::SceneContext* context = di::SceneContext::find(SPLASH_CONTEXT);
+    if (!context || !context->running()) return;
+    // The question opens as the splash starts, before the bot's first look: the scene's own mapper saw it.
+    auto mapper = context->container().tryResolve<simple_ui::UiMapperManager>();
+    if (!mapper) return;
+    _splash = std::make_unique<Screen>();
+    _splash->context = context;
+    _splash->sight = std::make_unique<UiSight>(std::move(mapper));
+  }
+  if (_splash->sight->ActiveWindow() == BotButtons::QUESTION)
+    Tap(*_splash, BotButtons::QUESTION, BotButtons::RESUME);
+}
+
 void AutoplayBot::TakeResult(Level& level) {
   if (level.resultTaken) return;
   const auto result = level.outcome->Result(*level.sight);
@@ -132,7 +159,7 @@ void AutoplayBot::TakeResult(Level& level) {
   _framesSinceResult = 0;
 }
 
-bool AutoplayBot::Tap(Level& level, const char* window, const char* element) {
+bool AutoplayBot::Tap(Screen& level, const char* window, const char* element) {
   const double now = engine::Time::unscaledTime();
   const std::string target = std::string(window) + "." + element;
   if (_finger.Held() || (target == level.tapped && now - level.lastTap < level.tapRetry)) return false;

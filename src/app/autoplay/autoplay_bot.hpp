@@ -3,8 +3,9 @@
 // input, it looks at what a player sees (the open window, an enemy winding up, the blow landing) and
 // feeds the engine's input: a press on the touchpad where no control lies to raise the shield, a
 // release and a second press to counter, and taps at the centre of the buttons it needs (Start,
-// Next once the reward has landed, Restart). It never calls a controller nor touches the entity
-// world; the one look behind the screen is the interim result check (see LevelOutcome).
+// Next once the reward has landed, Restart, Yes to resume a level left in the middle). It never
+// calls a controller nor touches the entity world; the one look behind the screen is the interim
+// result check (see LevelOutcome).
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -35,11 +36,14 @@ struct BotButtons {
   static constexpr const char* CURRENCY = "Currency";
   static constexpr const char* GAME_OVER = "GameOver";
   static constexpr const char* RESTART = "Restart";
+  static constexpr const char* QUESTION = "ConsentPopUp";  // "Resume Level 02 where you left it?"
+  static constexpr const char* RESUME = "Yes";
 };
 
 class AutoplayBot {
  public:
   static constexpr const char* GAME_CONTEXT = "[GAME CONTEXT]";
+  static constexpr const char* SPLASH_CONTEXT = "[SPLASH CONTEXT]";
   static constexpr int INPUT_ORDER = -50;  // before the queued input is applied (order 0)
 
   explicit AutoplayBot(AutoplaySettings settings);
@@ -55,6 +59,7 @@ class AutoplayBot {
   std::string Whereabouts() const;
 
  private:
+  struct Screen;
   struct Level;
   enum class Exchange { Waiting, Guarding, Countering };
 
@@ -62,7 +67,8 @@ class AutoplayBot {
   void Attach();
   void TakeResult(Level& level);
   void TapButtons(Level& level);
-  bool Tap(Level& level, const char* window, const char* element);
+  bool Tap(Screen& screen, const char* window, const char* element);
+  void AnswerSplash();
   void Fight(Level& level);
   void OnParry();
   double NoiseDelay();
@@ -73,6 +79,7 @@ class AutoplayBot {
   SwingWatch _swings;
   std::mt19937_64 _random;
   std::unique_ptr<Level> _level;
+  std::unique_ptr<Screen> _splash;
   int64_t _frame = 0;
   int64_t _framesSinceResult = 0;
   int _loopId = 0;

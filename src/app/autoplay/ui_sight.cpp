@@ -43,10 +43,13 @@ UiSight::UiSight(std::shared_ptr<di::SignalBus> sceneBus) {
   if (!sceneBus || !sceneBus->isDeclared<simple_ui::signals::SignalActiveWindow>(simple_ui::EWindowLayer::Local)) return;
   _mapper = std::make_shared<simple_ui::UiMapperManager>(std::move(sceneBus), simple_ui::EWindowLayer::Local);
   _mapper->initialize();
+  _ownMapper = true;
 }
 
+UiSight::UiSight(std::shared_ptr<simple_ui::UiMapperManager> sceneMapper) : _mapper(std::move(sceneMapper)) {}
+
 UiSight::~UiSight() {
-  if (_mapper) _mapper->dispose();
+  if (_mapper && _ownMapper) _mapper->dispose();
 }
 
 std::string UiSight::ActiveWindow() const {
@@ -59,6 +62,13 @@ simple_ui::abstracts::IUiElement* UiSight::Element(const std::string& window, co
   if (!data || data->Name() != window) return nullptr;
   try {
     return data->GetElement(element).Get();
+  } catch (const std::out_of_range&) {
+  }
+  // A pop-up's view comes alive after its window opened, with no elements mapped then: map again.
+  _mapper->Refresh();
+  data = _mapper->GetWindowData();
+  try {
+    return data ? data->GetElement(element).Get() : nullptr;
   } catch (const std::out_of_range&) {
     return nullptr;  // the window has no such element (yet)
   }

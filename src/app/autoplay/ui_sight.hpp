@@ -22,8 +22,10 @@ namespace app::autoplay {
 
 class UiSight {
  public:
-  // Watches the window openings of the scene whose bus this is (its local layer).
+  // Watches the window openings of the scene whose bus this is (its local layer) from now on.
   explicit UiSight(std::shared_ptr<di::SignalBus> sceneBus);
+  // Sees through the scene's own element mapper, which has watched since the scene started.
+  explicit UiSight(std::shared_ptr<simple_ui::UiMapperManager> sceneMapper);
   ~UiSight();
   UiSight(const UiSight&) = delete;
   UiSight& operator=(const UiSight&) = delete;
@@ -43,6 +45,7 @@ class UiSight {
  private:
   simple_ui::abstracts::IUiElement* Element(const std::string& window, const std::string& element) const;
   std::shared_ptr<simple_ui::UiMapperManager> _mapper;
+  bool _ownMapper = false;
 };
 
 }  // namespace app::autoplay
