@@ -1,5 +1,6 @@
-// World poses of 1,000 to 100,000 transforms after their root moves: the engine's transforms against the same
-// matrix products (a pose matrix times a 3x4 local matrix, as the transforms store them) on plain arrays.
+// World poses of 1,000 to 100,000 transforms after their root moves, each then read once: the engine's
+// transforms against the same matrix products (a pose matrix times a 3x4 local matrix, as the transforms
+// store them) on plain arrays, in one pass with the root outside the loop, and the same reads.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -56,15 +57,11 @@ static void BM_TransformHierarchy_Baseline(benchmark::State& state) {
   for (auto _ : state) {
     x += 0.01f;
     local[0] = math::Affine::fromTrs(Vec3(x, 0, 0), localRot(0), Vec3(1));
+    world[0] = local[0].toMat4();
     // Parents precede children in the array, so one pass is enough.
-    for (int i = 0; i < kCount; ++i) {
-      if (parent[i] < 0)
-        world[i] = local[i].toMat4();
-      else
-        math::multiply(world[parent[i]], local[i], world[i]);
-    }
-    benchmark::DoNotOptimize(world.data());
-    benchmark::ClobberMemory();
+    for (int i = 1; i < kCount; ++i) math::multiply(world[parent[i]], local[i], world[i]);
+    // Each world matrix handed to its reader, as the measured case reads each transform's.
+    for (const Mat4& w : world) benchmark::DoNotOptimize(w);
   }
   state.SetItemsProcessed(state.iterations() * kCount);
 }

@@ -94,29 +94,27 @@ void giveBack(detail::TransformHierarchy* h) {
 
 namespace detail {
 
-uint32_t TransformHierarchy::append(Transform* t, int32_t parentIndex, const Pose& p, const math::Affine& l) {
+void TransformHierarchy::pointOwners() {
+  for (size_t k = 0; k < node.size(); ++k)
+    if (Transform* t = node[k].owner) t->world_ = &world[k];
+}
+
+uint32_t TransformHierarchy::append(Transform* t, int32_t parentIndex, Node&& cold, const math::Affine& l) {
   const auto index = static_cast<uint32_t>(parent.size());
   if (parent.capacity() == 0) reserve(kFirstCapacity);
   parent.push_back(parentIndex);
-  stamp.push_back(0);
+  stamp.push_back(kDirty);
+  marked.push_back(index);
   local.push_back(l);
-  pose.push_back(p);
-  rotation.emplace_back();
   const Mat4* before = world.data();
-  owner.push_back(t);
   world.emplace_back(1.f);
-  if (world.data() != before) {
-    pointOwners();
-  } else {
-    t->world_ = &world[index];
-  }
+  if (world.data() != before) pointOwners();
+  node.push_back(std::move(cold));
+  node.back().owner = t;
+  t->h_ = this;
+  t->world_ = &world[index];
   if (index < dirtyFrom) setDirtyFrom(index);
   return index;
-}
-
-void TransformHierarchy::pointOwners() {
-  for (size_t k = 0; k < owner.size(); ++k)
-    if (owner[k]) owner[k]->world_ = &world[k];
 }
 
 void TransformHierarchy::reserve(size_t n) {
@@ -124,9 +122,7 @@ void TransformHierarchy::reserve(size_t n) {
   stamp.reserve(n);
   local.reserve(n);
   world.reserve(n);
-  pose.reserve(n);
-  rotation.reserve(n);
-  owner.reserve(n);
+  node.reserve(n);
   pointOwners();
 }
 
@@ -138,23 +134,27 @@ void TransformHierarchy::validate() {
   const math::Affine* loc = local.data();
   Mat4* w = world.data();
   size_t k = dirtyFrom;
-  if (k == 0 && st[0] == 0) {
-    // The root moved: every node recomputes, so the per-node checks go.
+  if (k == 0 && st[0] == kDirty) {
+    // The root moved: every node recomputes, with no per-node checks, and the stamps stay as they are:
+    // the whole-block stamp now stands for all of them. Only the marks need clearing.
     w[0] = loc[0].toMat4();
-    st[0] = epoch;
-    for (k = 1; k < n; ++k) {
-      math::multiply(w[static_cast<size_t>(par[k])], loc[k], w[k]);
-      st[k] = epoch;
+    for (k = 1; k < n; ++k) math::multiply(w[static_cast<size_t>(par[k])], loc[k], w[k]);
+    for (const uint32_t m : marked) st[m] = 0;
+    wholeStamp = epoch;
+  } else {
+    if (k == 0) k = 1;  // a clean root stays as it is
+    const uint64_t whole = wholeStamp;
+    for (; k < n; ++k) {
+      const auto p = static_cast<size_t>(par[k]);
+      // A parent is valid here (it came first), so its stamp is a pass, never kDirty.
+      const uint64_t sp = st[p] > whole ? st[p] : whole;
+      if (st[k] == kDirty || sp > (st[k] > whole ? st[k] : whole)) {
+        math::multiply(w[p], loc[k], w[k]);
+        st[k] = epoch;
+      }
     }
   }
-  if (k == 0) k = 1;  // a clean root stays as it is
-  for (; k < n; ++k) {
-    const auto p = static_cast<size_t>(par[k]);
-    if (st[k] == 0 || st[p] > st[k]) {
-      math::multiply(w[p], loc[k], w[k]);
-      st[k] = epoch;
-    }
-  }
+  marked.clear();
   setDirtyFrom(kClean);
 }
 
@@ -162,19 +162,20 @@ void TransformHierarchy::compact() {
   const size_t n = parent.size();
   std::vector<int32_t> to(n, -1);
   uint32_t newDirty = kClean;
+  marked.clear();
   size_t out = 0;
   for (size_t k = 0; k < n; ++k) {
-    Transform* t = owner[k];
+    Transform* t = node[k].owner;
     if (!t) continue;
     if (k >= dirtyFrom && newDirty == kClean) newDirty = static_cast<uint32_t>(out);
     to[k] = static_cast<int32_t>(out);
+    // A survivor's parent survives too: freeing or moving a transform takes its subtree with it.
     parent[out] = parent[k] < 0 ? -1 : to[static_cast<size_t>(parent[k])];
     stamp[out] = stamp[k];
+    if (stamp[out] == kDirty) marked.push_back(static_cast<uint32_t>(out));
     local[out] = local[k];
     world[out] = world[k];
-    pose[out] = pose[k];
-    rotation[out] = rotation[k];
-    owner[out] = t;
+    if (out != k) node[out] = std::move(node[k]);
     t->world_ = &world[out];
     ++out;
   }
@@ -182,10 +183,8 @@ void TransformHierarchy::compact() {
   stamp.resize(out);
   local.resize(out);
   world.resize(out);
-  pose.resize(out);
-  rotation.resize(out);
-  owner.resize(out);
-  setDirtyFrom(newDirty);
+  node.resize(out);
+  setDirtyFrom(marked.empty() ? kClean : newDirty);
   freed = 0;
 }
 
@@ -194,14 +193,17 @@ void TransformHierarchy::clear() {
   stamp.clear();
   local.clear();
   world.clear();
-  pose.clear();
-  rotation.clear();
-  owner.clear();
+  node.clear();
+  marked.clear();
+  wholeStamp = 0;
   setDirtyFrom(kClean);
   freed = 0;
 }
 
 }  // namespace detail
+
+// The handle stays three words (vtable, block, world matrix): a walk over handles streams 24 bytes each.
+static_assert(sizeof(Transform) == 3 * sizeof(void*));
 
 void* Transform::operator new(size_t size) {
   return size == sizeof(Transform) ? pool().allocate() : ::operator new(size);
@@ -215,15 +217,17 @@ void Transform::operator delete(void* p, size_t size) {
 
 // ---- life and storage ----
 
-Transform::Transform(Object* owner) : h_(takeHierarchy()), owner_(owner) {
-  h_->append(this, -1, {}, math::Affine{});
+Transform::Transform(Object* owner) {
+  detail::TransformHierarchy::Node cold;
+  cold.object = owner;
+  takeHierarchy()->append(this, -1, std::move(cold), math::Affine{});
 }
 
 Transform::~Transform() {
   // Normally children go first (a destroyed subtree is freed children first); any still here become
-  // roots of their own, so that nothing keeps pointing at this one.
-  if (children_) {
-    auto kids = *children_;
+  // roots of their own, so that nothing keeps pointing at this one. Each move may compact this block.
+  if (const auto& own = block().node[index()].children) {
+    const auto kids = *own;
     for (Transform* c : kids) c->detachFromParent();
   }
   if (Transform* p = parent()) {
@@ -231,8 +235,10 @@ Transform::~Transform() {
     auto it = std::find(sib.rbegin(), sib.rend(), this);  // children are freed last one first
     if (it != sib.rend()) sib.erase(std::next(it).base());
   }
-  detail::TransformHierarchy* h = h_;
-  h->owner[index()] = nullptr;
+  detail::TransformHierarchy* h = &block();
+  auto& cold = h->node[index()];
+  cold.owner = nullptr;
+  cold.children.reset();
   if (++h->freed == h->size())
     giveBack(h);
   else if (h->freed * 2 > h->size())
@@ -241,17 +247,19 @@ Transform::~Transform() {
 
 const std::vector<Transform*>& Transform::children() const {
   static const std::vector<Transform*> none;
-  return children_ ? *children_ : none;
+  const auto& kids = block().node[index()].children;
+  return kids ? *kids : none;
 }
 
 std::vector<Transform*>& Transform::ownChildren() {
-  if (!children_) children_ = std::make_unique<std::vector<Transform*>>();
-  return *children_;
+  auto& kids = block().node[index()].children;
+  if (!kids) kids = std::make_unique<std::vector<Transform*>>();
+  return *kids;
 }
 
 void Transform::moveSubtree(Transform* newParent) {
-  detail::TransformHierarchy* from = h_;
-  detail::TransformHierarchy* to = newParent ? newParent->h_ : nullptr;
+  detail::TransformHierarchy* from = &block();
+  detail::TransformHierarchy* to = newParent ? &newParent->block() : nullptr;
   const uint32_t first = index();
   const int32_t parentIndex = newParent ? static_cast<int32_t>(newParent->index()) : -1;
   if (to == from && parentIndex < static_cast<int32_t>(first)) {
@@ -266,19 +274,18 @@ void Transform::moveSubtree(Transform* newParent) {
   const size_t n = from->size();
   std::vector<int32_t> moved(n - first, -1);  // new index in `to` by old offset
   for (size_t k = first; k < n; ++k) {
-    Transform* t = from->owner[k];
+    Transform* t = from->node[k].owner;
     const int32_t p = from->parent[k];
     const bool inside = k == first || (p >= static_cast<int32_t>(first) && moved[static_cast<size_t>(p) - first] >= 0);
     if (!inside || !t) continue;
     const int32_t newParentIndex = k == first ? parentIndex : moved[static_cast<size_t>(p) - first];
-    const detail::TransformHierarchy::Pose pose = from->pose[k];
+    // Taken out before the append: `to` may be `from`, whose arrays the append can move.
+    detail::TransformHierarchy::Node cold = std::move(from->node[k]);
+    from->node[k].owner = nullptr;
     const math::Affine local = from->local[k];
-    const uint32_t at = to->append(t, newParentIndex, pose, local);
-    to->rotation[at] = from->rotation[k];
+    const uint32_t at = to->append(t, newParentIndex, std::move(cold), local);
     moved[k - first] = static_cast<int32_t>(at);
-    from->owner[k] = nullptr;
     ++from->freed;
-    t->h_ = to;
   }
   if (from->freed == from->size())
     giveBack(from);
@@ -303,37 +310,38 @@ void Transform::detachFromParent() {
 }
 
 void Transform::setLocalMatrix() {
-  const auto& p = h_->pose[index()];
-  h_->local[index()] = math::Affine::fromTrs(p.position, p.rotation, p.scale);
-  h_->markDirty(index());
+  detail::TransformHierarchy& h = block();
+  const auto& p = h.node[index()].pose;
+  h.local[index()] = math::Affine::fromTrs(p.position, p.rotation, p.scale);
+  h.markDirty(index());
 }
 
 const Quat& Transform::cachedRotation() const {
   localToWorldMatrix();
-  auto& cache = h_->rotation[index()];
-  const uint64_t stamp = h_->stamp[index()];
-  if (cache.stamp != stamp) {
-    const Quat local = h_->pose[index()].rotation;
+  detail::TransformHierarchy& h = block();
+  const uint64_t stamp = h.stampOf(index());
+  if (h.node[index()].rotation.stamp != stamp) {
+    const Quat local = h.node[index()].pose.rotation;
     const Transform* p = parent();
-    cache.rotation = p ? p->cachedRotation() * local : local;
-    // The parent's validation may not move this node's arrays: they are the same block.
-    h_->rotation[index()].stamp = stamp;
+    // Written after the parent's walk, through a fresh look-up rather than a reference taken before it.
+    const Quat world = p ? p->cachedRotation() * local : local;
+    h.node[index()].rotation = {world, stamp};
   }
-  return h_->rotation[index()].rotation;
+  return h.node[index()].rotation.rotation;
 }
 
 void Transform::validateRotation() const { cachedRotation(); }
 
 void Transform::setLocalPosition(const Vec3& p) {
-  h_->pose[index()].position = p;
+  block().node[index()].pose.position = p;
   setLocalMatrix();
 }
 void Transform::setLocalRotation(const Quat& q) {
-  h_->pose[index()].rotation = glm::normalize(q);
+  block().node[index()].pose.rotation = glm::normalize(q);
   setLocalMatrix();
 }
 void Transform::setLocalScale(const Vec3& s) {
-  h_->pose[index()].scale = s;
+  block().node[index()].pose.scale = s;
   setLocalMatrix();
 }
 Vec3 Transform::localEulerAngles() const { return math::toEuler(localRotation()); }

@@ -16,9 +16,11 @@ class Object;
 
 enum class Space { World, Self };
 
-// A handle into its root's dense arrays (transform_hierarchy.hpp), small so that a walk over many
-// transforms touches little besides those arrays. Transforms of one root share one block of arrays in
-// hierarchy order; re-parenting moves the subtree's entries behind its new parent's block.
+// A handle into its root's dense arrays (transform_hierarchy.hpp): its block and its world matrix, 24
+// bytes with the vtable, so that a walk over many transforms touches little besides those arrays.
+// Transforms of one root share one block of arrays in hierarchy order; re-parenting moves the subtree's
+// entries behind its new parent's block. Everything else a transform keeps (its object, children, local
+// pose) lives in the block.
 class Transform {
  public:
   explicit Transform(Object* owner);
@@ -26,12 +28,12 @@ class Transform {
   Transform(const Transform&) = delete;
   Transform& operator=(const Transform&) = delete;
 
-  Object& object() const { return *owner_; }
+  Object& object() const { return *block().node[index()].object; }
 
   // Local pose, relative to the parent.
-  Vec3 localPosition() const { return h_->pose[index()].position; }
-  Quat localRotation() const { return h_->pose[index()].rotation; }
-  Vec3 localScale() const { return h_->pose[index()].scale; }
+  Vec3 localPosition() const { return block().node[index()].pose.position; }
+  Quat localRotation() const { return block().node[index()].pose.rotation; }
+  Vec3 localScale() const { return block().node[index()].pose.scale; }
   void setLocalPosition(const Vec3& p);
   void setLocalRotation(const Quat& q);
   void setLocalScale(const Vec3& s);
@@ -59,7 +61,7 @@ class Transform {
   // no look at the block.
   const Mat4& localToWorldMatrix() const {
     if (detail::dirtyTransformBlocks != 0) [[unlikely]] {
-      detail::TransformHierarchy& h = *h_;
+      detail::TransformHierarchy& h = block();
       if (h.dirtyFrom <= index()) h.validate();
     }
     return *world_;
@@ -73,13 +75,17 @@ class Transform {
 
   // Hierarchy. Children keep their order; the sibling index is the draw/update order.
   Transform* parent() const {
-    const int32_t p = h_->parent[index()];
-    return p < 0 ? nullptr : h_->owner[static_cast<size_t>(p)];
+    const detail::TransformHierarchy& h = block();
+    const int32_t p = h.parent[index()];
+    return p < 0 ? nullptr : h.node[static_cast<size_t>(p)].owner;
   }
-  Transform* root() { return h_->owner[0]; }
+  Transform* root() { return block().node[0].owner; }
   void setParent(Transform* parent, bool worldPositionStays = true);
   const std::vector<Transform*>& children() const;
-  size_t childCount() const { return children_ ? children_->size() : 0; }
+  size_t childCount() const {
+    const auto& kids = block().node[index()].children;
+    return kids ? kids->size() : 0;
+  }
   Transform* child(size_t index) const { return children().at(index); }
   Transform* find(std::string_view path) const;  // "a/b/c" by child names
   int siblingIndex() const;
@@ -91,7 +97,7 @@ class Transform {
   // Bumped on every change of this transform's world pose (own or a parent's); lets caches notice.
   uint64_t worldVersion() const {
     localToWorldMatrix();
-    return h_->stamp.data()[index()];
+    return block().stampOf(index());
   }
 
   // Plain transforms come from a pooled arena so that handles walked in creation order stream.
@@ -101,7 +107,7 @@ class Transform {
  protected:
   // Subclasses (rect transforms) hear about hierarchy changes.
   virtual void onParentChanged() {}
-  void markDirty() { h_->markDirty(index()); }
+  void markDirty() { block().markDirty(index()); }
 
  private:
   friend class Object;
@@ -118,15 +124,15 @@ class Transform {
   // Moves this transform's subtree behind `parent` (or into a block of its own when null).
   void moveSubtree(Transform* parent);
 
+  detail::TransformHierarchy& block() const { return *h_; }
+
   // Position in the block's arrays, from the world matrix's place in them.
   uint32_t index() const { return static_cast<uint32_t>(world_ - h_->world.data()); }
 
-  detail::TransformHierarchy* h_;
+  detail::TransformHierarchy* h_ = nullptr;
   // This transform's entry in its block's world matrices; its index in every array of the block. The
   // block keeps it right when its arrays grow, compact or the transform moves to another block.
   Mat4* world_ = nullptr;
-  Object* owner_;
-  std::unique_ptr<std::vector<Transform*>> children_;  // made on the first child
 };
 
 }  // namespace engine

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "engine/core/object.hpp"
 #include "engine/core/object_store.hpp"
 #include "core_fixture.hpp"
@@ -221,4 +223,53 @@ TEST_F(TransformMovesTest, ReadsFollowTheirEntryThroughGrowthCompactionAndMoves)
   a2->setLocalPosition(a2->localPosition());
   t["a1"]->setLocalPosition({0, 2, 0});  // another block, dirty, must not hold this read back
   expectAt("read while another block is dirty", a2, start + Vec3(0, 0, 3));
+}
+
+// A moved root recomputes its whole block without writing per-entry stamps; later partial passes must
+// still tell which entries changed. Each step's versions and poses are checked against what the local
+// poses give when composed by hand.
+TEST_F(TransformMovesTest, VersionsAndRotationsFollowWholeBlockAndPartialPasses) {
+  build();
+  const char* const kBlock[] = {"A", "a1", "a11", "a2"};
+  struct Step {
+    const char* what;
+    std::vector<std::pair<const char*, Vec3>> euler;  // local rotations set, in order, before the read
+    const char* changed;                              // names whose world version changes
+  };
+  const Step steps[] = {
+      {"the root turns", {{"A", {0, 30, 0}}}, "A a1 a11 a2"},
+      {"the grandchild right after a whole pass", {{"a11", {15, 0, 0}}}, "a11"},
+      {"a child turns", {{"a1", {0, 0, 40}}}, "a1 a11"},
+      {"a grandchild, then the root", {{"a11", {5, 0, 0}}, {"A", {0, 60, 0}}}, "A a1 a11 a2"},
+      {"a leaf only, after a whole pass that cleared the grandchild's mark", {{"a2", {0, 10, 0}}}, "a2"},
+      {"nothing", {}, ""},
+      {"the root twice and a child", {{"A", {0, 0, 0}}, {"a2", {0, 0, 0}}, {"A", {0, 90, 0}}}, "A a1 a11 a2"},
+  };
+  auto composed = [&](const char* name) {
+    Mat4 m(1.f);
+    Quat q(1, 0, 0, 0);
+    for (Transform* x = t[name]; x; x = x->parent()) {
+      m = glm::translate(Mat4(1.f), x->localPosition()) * glm::mat4_cast(x->localRotation()) *
+          glm::scale(Mat4(1.f), x->localScale()) * m;
+      q = x->localRotation() * q;
+    }
+    return std::pair{m, q};
+  };
+  std::map<std::string, uint64_t> versions;
+  for (const char* name : kBlock) versions[name] = t[name]->worldVersion();
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    for (const auto& [name, e] : step.euler) t[name]->setLocalEulerAngles(e);
+    std::string changed;
+    for (const char* name : kBlock) {
+      const uint64_t v = t[name]->worldVersion();
+      if (v != versions[name]) changed += std::string(changed.empty() ? "" : " ") + name;
+      versions[name] = v;
+      const auto [m, q] = composed(name);
+      const Mat4& w = t[name]->localToWorldMatrix();
+      for (int c = 0; c < 4; ++c) EXPECT_LT(glm::length(w[c] - m[c]), 1e-4f) << name << " column " << c;
+      EXPECT_NEAR(std::abs(glm::dot(t[name]->rotation(), q)), 1.f, 1e-5f) << name;
+    }
+    EXPECT_EQ(changed, step.changed);
+  }
 }
