@@ -403,6 +403,7 @@ void ObjectStore::buildWalkCache(const std::vector<Scene*>& scenes) {
     for (uint32_t r = from; r < to; ++r) addWalkNode(w.snapshots[r], -1, r);
   }
   w.version = detail::sceneStructureVersion;
+  w.stale = false;
 }
 
 void ObjectStore::addWalkNode(Object* o, int32_t parent, uint32_t place) {
@@ -411,8 +412,15 @@ void ObjectStore::addWalkNode(Object* o, int32_t parent, uint32_t place) {
   const auto node = static_cast<uint32_t>(w.nodes.size());
   const auto& comps = o->components();
   w.nodes.push_back({o, parent, place, static_cast<uint32_t>(comps.size()), 0, 0});
-  for (size_t i = 0; i < comps.size(); ++i)
-    if (comps[i]->enabled_ && !comps[i]->destroyed_) w.calls.push_back({comps[i].get(), node, static_cast<uint32_t>(i)});
+  for (size_t i = 0; i < comps.size(); ++i) {
+    const Component& c = *comps[i];
+    if (!c.enabled_ || c.destroyed_) continue;
+    // An empty hook changes nothing; a start still to come does (and marks the component started).
+    uint32_t idle = 0;
+    if ((c.emptyHooks_ & Component::kEmptyUpdate) && c.started_) idle |= kIdleInUpdate;
+    if (c.emptyHooks_ & Component::kEmptyLateUpdate) idle |= kIdleInLateUpdate;
+    w.calls.push_back({comps[i].get(), node, static_cast<uint32_t>(i), idle});
+  }
   const auto from = static_cast<uint32_t>(w.snapshots.size());
   for (Transform* k : o->transform().children()) w.snapshots.push_back(&k->object());
   const auto to = static_cast<uint32_t>(w.snapshots.size());
@@ -426,11 +434,12 @@ void ObjectStore::addWalkNode(Object* o, int32_t parent, uint32_t place) {
 // its children as they are now, then what the cached lists (the copies the plain walk would hold)
 // still have to visit at each level up, then the scenes after.
 template <class Fn>
-void ObjectStore::walkCached(const std::vector<Scene*>& scenes, Fn& perComponent) {
+void ObjectStore::walkCached(const std::vector<Scene*>& scenes, uint32_t idleBit, Fn& perComponent) {
   const WalkCache& w = walkCache_;
   freedInWalk_.clear();
   walkBuffer_.clear();
   for (size_t k = 0, n = w.calls.size(); k < n; ++k) {
+    if (w.calls[k].idle & idleBit) continue;  // its hook is empty: the plain walk would change nothing
     perComponent(*w.calls[k].component);
     if (detail::sceneStructureVersion != w.version) [[unlikely]] {
       resumeWalk(scenes, w.calls[k], perComponent);
@@ -499,13 +508,14 @@ void ObjectStore::walkOnce(const std::vector<Scene*>& scenes, Walk kind, Fn&& pe
       store.walkBuffer_.clear();
     }
   } done{*this};
-  if (walkCache_.version != detail::sceneStructureVersion || walkCache_.scenes != scenes) buildWalkCache(scenes);
+  if (walkCache_.stale || walkCache_.version != detail::sceneStructureVersion || walkCache_.scenes != scenes)
+    buildWalkCache(scenes);
   // The walk snapshots child lists as it goes: an object moved meanwhile may be met twice (the
   // stamps skip it) or not at all, so while moves happen a further pass runs whatever was missed.
   for (int pass = 0; pass < 8; ++pass) {
     uint64_t moves = hierarchyMoves_;
     if (pass == 0)
-      walkCached(scenes, perComponent);
+      walkCached(scenes, kind == Walk::Update ? kIdleInUpdate : kIdleInLateUpdate, perComponent);
     else
       walkActiveComponents(scenes, perComponent);
     if (hierarchyMoves_ == moves) break;
@@ -514,11 +524,13 @@ void ObjectStore::walkOnce(const std::vector<Scene*>& scenes, Walk kind, Fn&& pe
 
 void ObjectStore::updateAll(const std::vector<Scene*>& scenes) {
   const uint32_t pass = ++updatePass_;
-  walkOnce(scenes, Walk::Update, [pass](Component& c) {
+  walkOnce(scenes, Walk::Update, [this, pass](Component& c) {
     if (!c.enabled_ || c.destroyed_ || !c.enableCalled_ || c.updatedIn_ == pass) return;
     c.updatedIn_ = pass;
     if (!c.started_) {
       c.started_ = true;
+      // The cache counted it as still to start; once started, an empty update lets it pass it by.
+      if (c.emptyHooks_ & Component::kEmptyUpdate) walkCache_.stale = true;
       std::weak_ptr<LifeToken> life = c.life_;
       guarded(c, "start", &Component::start);
       if (life.expired() || !c.enabled_ || c.destroyed_ || !c.object_->activeInHierarchy()) return;

@@ -46,6 +46,7 @@ class ObjectStore {
  private:
   enum class Walk { None, Update, LateUpdate };
   template <class Fn> void walkOnce(const std::vector<Scene*>& scenes, Walk kind, Fn&& perComponent);
+  static constexpr uint32_t kIdleInUpdate = 1, kIdleInLateUpdate = 2;
   template <class Fn> void walkActiveComponents(const std::vector<Scene*>& scenes, Fn& perComponent);
   template <class Fn> void forActive(Object& o, Fn& perComponent);
   struct WalkCache {
@@ -60,8 +61,12 @@ class ObjectStore {
       Component* component;
       uint32_t node;
       uint32_t index;  // in the object's component list
+      // Walks that have nothing to run here: bit 1 the update walk (started, empty update), bit 2
+      // the late one (empty late update).
+      uint32_t idle;
     };
     uint64_t version = 0;
+    bool stale = false;  // a component it holds as still to start has started
     std::vector<Scene*> scenes;
     std::vector<Node> nodes;
     std::vector<Object*> snapshots;                         // root and child lists as a walk copies them
@@ -70,7 +75,7 @@ class ObjectStore {
   };
   void buildWalkCache(const std::vector<Scene*>& scenes);
   void addWalkNode(Object* o, int32_t parent, uint32_t place);
-  template <class Fn> void walkCached(const std::vector<Scene*>& scenes, Fn& perComponent);
+  template <class Fn> void walkCached(const std::vector<Scene*>& scenes, uint32_t idleBit, Fn& perComponent);
   template <class Fn> void resumeWalk(const std::vector<Scene*>& scenes, WalkCache::Call at, Fn& perComponent);
   // Freed during the running walk (rare: a scene loaded at once from an update).
   bool freedInWalk(const Object* o) const {

@@ -1,7 +1,9 @@
 // The frame walk while the hierarchy changes under it, and destruction of what moved.
 #include <functional>
 
+#include "engine/core/instantiate.hpp"
 #include "engine/core/object.hpp"
+#include "engine/core/registry.hpp"
 #include "engine/core/object_store.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
@@ -239,4 +241,51 @@ TEST_F(WalkFaults, AChangeMidWalkAfterQuietFramesIsSeenFromThereOn) {
     for (Object* o : {t.a, t.b, t.c}) o->destroy();
     engine_->runFrame();
   }
+}
+
+// Walks pass by hooks a type leaves empty; what a type does define still runs, whichever way the
+// component was made (templated add, the registry's make and copy, an untyped add).
+TEST_F(WalkFaults, OnlyTheHooksATypeDefinesRunAndTheyAlwaysDo) {
+  struct StartOnly : Component {
+    int starts = 0;
+    void start() override { ++starts; }
+  };
+  struct LateOnly : Component {
+    int lates = 0;
+    void lateUpdate() override { ++lates; }
+  };
+  struct UpdateViaBase : Probe {};  // its update comes from a base other than Component
+  auto& reg = ComponentRegistry::instance();
+  if (!reg.find("WalkLateOnly")) {
+    reg.add<LateOnly>("WalkLateOnly");
+    reg.add<StartOnly>("WalkStartOnly");
+    reg.add<UpdateViaBase>("WalkUpdateViaBase");
+  }
+  Object* a = Object::create("A");
+  auto& s = a->addComponent<StartOnly>();
+  auto& l = a->addComponent<LateOnly>();
+  auto& u = a->addComponent<UpdateViaBase>();
+  auto& untyped = static_cast<LateOnly&>(a->addComponent(std::make_unique<LateOnly>()));
+  auto& made = static_cast<LateOnly&>(a->addComponent(reg.create("WalkLateOnly")));
+  Object* b = Object::create("B");
+  for (int frame = 1; frame <= 4; ++frame) {
+    if (frame == 3) b->setActive(false);  // a frame whose structure changed
+    engine_->runFrame();
+    EXPECT_EQ(s.starts, 1);
+    EXPECT_EQ(l.lates, frame);
+    EXPECT_EQ(untyped.lates, frame);
+    EXPECT_EQ(made.lates, frame);
+    EXPECT_EQ(u.updates, frame);
+  }
+  s.starts = l.lates = u.updates = 0;  // copies carry the counts
+  a->setActive(false);
+  Object* copy = instantiate(*a);
+  copy->setActive(true);
+  engine_->runFrames(2);
+  ASSERT_NE(copy->getComponent<LateOnly>(), nullptr);
+  EXPECT_EQ(copy->getComponent<LateOnly>()->lates, 2);
+  ASSERT_NE(copy->getComponent<StartOnly>(), nullptr);
+  EXPECT_EQ(copy->getComponent<StartOnly>()->starts, 1);
+  ASSERT_NE(copy->getComponent<UpdateViaBase>(), nullptr);
+  EXPECT_EQ(copy->getComponent<UpdateViaBase>()->updates, 2);
 }
