@@ -2,7 +2,8 @@
 // played by the perfect bot through the engine's input: input, UI, the entity world's systems,
 // tweens, animators, navigation agents, particles. Against it, the same entities' per-frame work as
 // plain loops: the animators, agents, tweens and particles stepped directly, and each enemy's and
-// trigger's distance and state checks against the knight written out by hand.
+// trigger's distance and state checks against the knight written out by hand. Level_01 runs the same
+// pair for scale.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -35,6 +36,8 @@ using namespace ecs::game::components;
 constexpr const char* kBusiest = "Level_07";
 constexpr int kFrames = 1200;       // 20 s of the level from its first blow on, all of it within the level
 constexpr int kWarmUpLimit = 60 * 60;
+constexpr const char* kFirst = "Level_01";
+constexpr int kFirstFrames = 600;
 
 struct BusiestLevel {
   std::filesystem::path data;
@@ -42,7 +45,7 @@ struct BusiestLevel {
   std::unique_ptr<app::autoplay::AutoplayBot> bot;
   std::shared_ptr<entities::World> world;
 
-  BusiestLevel() {
+  explicit BusiestLevel(const char* scene = kBusiest) {
     engine::log::setEcho(false);
     data = std::filesystem::temp_directory_path() / ("bulwark_bench_level_" + std::to_string(::getpid()));
     std::filesystem::remove_all(data);
@@ -53,9 +56,9 @@ struct BusiestLevel {
     cfg.appFolder = data;
     engine = std::make_unique<engine::Engine>(cfg);
     bulwark::registerGameTypes();
-    engine->scenes().loadScene(kBusiest);
+    engine->scenes().loadScene(scene);
     auto* context = di::SceneContext::find("[GAME CONTEXT]");
-    if (!context) throw std::runtime_error("[BusiestLevel] No game context in " + std::string(kBusiest));
+    if (!context) throw std::runtime_error("[BusiestLevel] No game context in " + std::string(scene));
     context->run();
     world = context->container().resolve<entities::World>();
     app::autoplay::AutoplaySettings s;
@@ -82,15 +85,15 @@ struct BusiestLevel {
   }
 };
 
-void BM_LevelFrameBusiest(benchmark::State& state) {
-  BusiestLevel level;  // one engine at a time: each case makes and ends its own
+void levelFrames(benchmark::State& state, const char* scene) {
+  BusiestLevel level(scene);  // one engine at a time: each case makes and ends its own
   for (auto _ : state) level.engine->runFrame();
   if (!level.Playing()) state.SkipWithError("the level ended inside the measured frames");
 }
-BENCHMARK(BM_LevelFrameBusiest)->Unit(benchmark::kMicrosecond)->Iterations(kFrames);
 
-void BM_LevelFrameBusiest_Baseline(benchmark::State& state) {
-  BusiestLevel level;
+// The same entities' per-frame work, stepped directly and written out by hand.
+void levelFramesByHand(benchmark::State& state, const char* scene) {
+  BusiestLevel level(scene);
   auto& scenes = level.engine->scenes();
   std::vector<ecs::views::NpcView*> enemies = scenes.findObjectsOfType<ecs::views::NpcView>();
   std::vector<ecs::views::DistanceTriggerView*> triggers = scenes.findObjectsOfType<ecs::views::DistanceTriggerView>();
@@ -111,6 +114,18 @@ void BM_LevelFrameBusiest_Baseline(benchmark::State& state) {
     ++frame;
   }
 }
+
+void BM_LevelFrameBusiest(benchmark::State& state) { levelFrames(state, kBusiest); }
+BENCHMARK(BM_LevelFrameBusiest)->Unit(benchmark::kMicrosecond)->Iterations(kFrames);
+
+void BM_LevelFrameBusiest_Baseline(benchmark::State& state) { levelFramesByHand(state, kBusiest); }
 BENCHMARK(BM_LevelFrameBusiest_Baseline)->Unit(benchmark::kMicrosecond)->Iterations(kFrames);
+
+// The first level, for scale: the same frame and the same hand-written work.
+void BM_LevelFrameFirst(benchmark::State& state) { levelFrames(state, kFirst); }
+BENCHMARK(BM_LevelFrameFirst)->Unit(benchmark::kMicrosecond)->Iterations(kFirstFrames);
+
+void BM_LevelFrameFirst_Baseline(benchmark::State& state) { levelFramesByHand(state, kFirst); }
+BENCHMARK(BM_LevelFrameFirst_Baseline)->Unit(benchmark::kMicrosecond)->Iterations(kFirstFrames);
 
 }  // namespace

@@ -145,37 +145,30 @@ void BM_LevelFrame10k(benchmark::State& state) {
 }
 BENCHMARK(BM_LevelFrame10k)->Unit(benchmark::kMicrosecond);
 
-// The work a level frame cannot avoid: each live trigger's distance to the knight against its
-// radius, and each enemy's state and activation checked, over plain arrays of the same data.
+// The per-entity work of such a frame over plain arrays of the same data: each unspent trigger's
+// activity and distance to the knight against its radius. An enemy that is not the current one
+// costs the level's systems nothing per frame (they walk the current enemy only), so the plain loop
+// does not walk the idle enemies either; the count is kept to build the same level sizes.
 void unavoidableWork(benchmark::State& state, int triggerCount, int enemyCount) {
   struct Trigger {
     engine::Vec3 position;
     float radius;
+    bool active;
     bool retired;
   };
-  struct Enemy {
-    ENpcState state;
-    bool activated;
-    bool dead;
-  };
+  (void)enemyCount;
   std::vector<Trigger> triggers(static_cast<size_t>(triggerCount));
-  std::vector<Enemy> enemies(static_cast<size_t>(enemyCount));
   for (size_t i = 0; i < triggers.size(); ++i)
-    triggers[i] = {{0.f, 0.f, 12.f + static_cast<float>(i) * 0.5f}, 2.5f, false};
-  for (auto& e : enemies) e = {ENpcState::Idle, false, false};
+    triggers[i] = {{0.f, 0.f, 12.f + static_cast<float>(i) * 0.5f}, 2.5f, true, false};
   const engine::Vec3 knight(0.f, 0.f, 1.f);
   for (auto _ : state) {
     int fired = 0;
     for (const Trigger& t : triggers) {
-      if (t.retired) continue;
+      if (t.retired || !t.active) continue;
       const engine::Vec3 d = t.position - knight;
-      if (glm::dot(d, d) < t.radius * t.radius) ++fired;
+      if (glm::dot(d, d) <= t.radius * t.radius) ++fired;
     }
-    int busy = 0;
-    for (const Enemy& e : enemies)
-      if (e.activated && !e.dead && e.state != ENpcState::Idle) ++busy;
     benchmark::DoNotOptimize(fired);
-    benchmark::DoNotOptimize(busy);
   }
 }
 

@@ -27,6 +27,7 @@ class ReactiveSystem<T, void> : public IEcsUpdateSystem {
     const size_t count = filter.count();
     if (count == 0) return;  // most frames: no event, and an empty walk needs no lock
     auto lock = filter.lock();
+    BeforeWalk();
     for (size_t i = 0; i < count; ++i) {
       const entities::Entity entity = filter.entity(i);
       if (!entity.isAlive()) continue;
@@ -41,6 +42,8 @@ class ReactiveSystem<T, void> : public IEcsUpdateSystem {
   virtual void Execute(entities::Entity entity) = 0;
 
  protected:
+  // Once per run that has events, before the first: what every Execute of the run shares.
+  virtual void BeforeWalk() {}
   // Subclasses create their extra filters here.
   virtual void InjectFilters(entities::World&) {}
   entities::World& world() const { return *_world; }

@@ -80,6 +80,7 @@ Component& Object::addComponent(std::unique_ptr<Component> component) {
   // Added during a walk: counted as already run in it, so it first runs in the next frame.
   Engine::current().objects().markWalked(c);
   components_.push_back(std::move(component));
+  detail::sceneStructureChanged();  // the object's component list changed
   wake(c);
   return c;
 }
@@ -288,6 +289,8 @@ void ObjectStore::freeTree(Object& o) {
   std::vector<Object*> all;
   o.walk([&](Object& x) { all.push_back(&x); });
   for (Object* x : all) x->life_.reset();
+  // A walk holds plain pointers to what it has still to visit; an address freed now may come back.
+  if (walk_ != Walk::None) freedInWalk_.insert(freedInWalk_.end(), all.begin(), all.end());
   for (auto it = all.rbegin(); it != all.rend(); ++it) owned_.erase(*it);
 }
 
@@ -314,6 +317,7 @@ void ObjectStore::flushDestroyed() {
       }
       auto keep = std::move(*it);
       o->components_.erase(it);
+      detail::sceneStructureChanged();
     }
     auto destroys = std::move(pendingDestroy_);
     pendingDestroy_.clear();
@@ -332,66 +336,201 @@ void ObjectStore::destroyAll() {
   owned_.clear();
 }
 
-namespace {
 // Calls `perComponent` on each component of every active object of the scenes, roots in order,
 // depth first. Components added during the walk wait for the next frame. A callback may free objects
 // (a scene loaded at once from an update), so each object's lifetime is checked before it is touched again.
+// The child lists are copied as the walk reaches them into one reused buffer, and an object freed in
+// the walk is known by the list freeTree keeps meanwhile: no allocation and no reference count per object.
 template <class Fn>
-void forActive(Object& o, Fn& perComponent) {
+void ObjectStore::forActive(Object& o, Fn& perComponent) {
   // The parent was checked on the way down: the object's own request is enough here.
   if (!o.activeInHierarchy() || o.destroyRequested()) return;
-  std::weak_ptr<LifeToken> life = o.lifetime();
   const auto& comps = o.components();
   size_t n = comps.size();
   for (size_t i = 0; i < n && i < comps.size(); ++i) {
     perComponent(*comps[i]);
-    if (life.expired()) return;
+    if (freedInWalk(&o)) return;
     if (!o.activeInHierarchy() || o.destroyRequested()) break;
   }
   if (!o.activeInHierarchy()) return;
-  std::vector<WeakRef<Object>> kids;
-  for (Transform* k : o.transform().children()) kids.emplace_back(&k->object());
-  for (auto& k : kids)
-    if (Object* child = k.get()) forActive(*child, perComponent);
+  const auto& kids = o.transform().children();
+  const size_t from = walkBuffer_.size();
+  for (Transform* k : kids) walkBuffer_.push_back(&k->object());
+  const size_t to = walkBuffer_.size();
+  // By index: the nested walks push behind this range and may move the buffer.
+  for (size_t k = from; k < to; ++k) {
+    Object* child = walkBuffer_[k];
+    if (!freedInWalk(child)) forActive(*child, perComponent);
+  }
+  walkBuffer_.resize(from);
 }
 
 template <class Fn>
-void walkActiveComponents(const std::vector<Scene*>& scenes, Fn&& perComponent) {
+void ObjectStore::walkActiveComponents(const std::vector<Scene*>& scenes, Fn& perComponent) {
   auto& sm = Engine::current().scenes();
+  freedInWalk_.clear();
+  walkBuffer_.clear();
   for (Scene* s : scenes) {
     // A scene may have been unloaded by an earlier callback of this walk.
     if (!sm.isLive(s)) continue;
     const auto& roots = s->rootObjects();
-    std::vector<WeakRef<Object>> refs(roots.begin(), roots.end());
-    for (auto& r : refs)
-      if (Object* root = r.get()) forActive(*root, perComponent);
+    walkBuffer_.assign(roots.begin(), roots.end());
+    for (size_t r = 0, n = walkBuffer_.size(); r < n; ++r) {
+      Object* root = walkBuffer_[r];
+      if (!freedInWalk(root)) forActive(*root, perComponent);
+    }
+    walkBuffer_.clear();
   }
 }
-}  // namespace
+
+// The cache: what a walk of these scenes meets while nothing changes (sceneStructureVersion holds).
+// Nodes are the objects it visits, in order, each with the child list it copies; calls are their
+// enabled components. Every change a walk could notice (activity, destruction, child and root lists,
+// component lists, enabling, scenes) moves the version.
+void ObjectStore::buildWalkCache(const std::vector<Scene*>& scenes) {
+  WalkCache& w = walkCache_;
+  w.scenes = scenes;
+  w.nodes.clear();
+  w.snapshots.clear();
+  w.calls.clear();
+  w.sceneRoots.clear();
+  auto& sm = Engine::current().scenes();
+  for (Scene* s : scenes) {
+    const uint32_t from = static_cast<uint32_t>(w.snapshots.size());
+    if (sm.isLive(s)) w.snapshots.insert(w.snapshots.end(), s->rootObjects().begin(), s->rootObjects().end());
+    const uint32_t to = static_cast<uint32_t>(w.snapshots.size());
+    w.sceneRoots.push_back({from, to});
+    for (uint32_t r = from; r < to; ++r) addWalkNode(w.snapshots[r], -1, r);
+  }
+  w.version = detail::sceneStructureVersion;
+  w.stale = false;
+}
+
+void ObjectStore::addWalkNode(Object* o, int32_t parent, uint32_t place) {
+  if (!o->activeInHierarchy() || o->destroyRequested()) return;
+  WalkCache& w = walkCache_;
+  const auto node = static_cast<uint32_t>(w.nodes.size());
+  const auto& comps = o->components();
+  w.nodes.push_back({o, parent, place, static_cast<uint32_t>(comps.size()), 0, 0});
+  for (size_t i = 0; i < comps.size(); ++i) {
+    const Component& c = *comps[i];
+    if (!c.enabled_ || c.destroyed_) continue;
+    // An empty hook changes nothing; a start still to come does (and marks the component started).
+    uint32_t idle = 0;
+    if ((c.emptyHooks_ & Component::kEmptyUpdate) && c.started_) idle |= kIdleInUpdate;
+    if (c.emptyHooks_ & Component::kEmptyLateUpdate) idle |= kIdleInLateUpdate;
+    w.calls.push_back({comps[i].get(), node, static_cast<uint32_t>(i), idle});
+  }
+  const auto from = static_cast<uint32_t>(w.snapshots.size());
+  for (Transform* k : o->transform().children()) w.snapshots.push_back(&k->object());
+  const auto to = static_cast<uint32_t>(w.snapshots.size());
+  w.nodes[node].kidsFrom = from;
+  w.nodes[node].kidsTo = to;
+  for (uint32_t k = from; k < to; ++k) addWalkNode(w.snapshots[k], static_cast<int32_t>(node), k);
+}
+
+// A pass over the cache: the calls in order while the version holds. When a call changes the
+// structure, the pass goes on exactly as the plain walk would from there: the rest of that object,
+// its children as they are now, then what the cached lists (the copies the plain walk would hold)
+// still have to visit at each level up, then the scenes after.
+template <class Fn>
+void ObjectStore::walkCached(const std::vector<Scene*>& scenes, uint32_t idleBit, Fn& perComponent) {
+  const WalkCache& w = walkCache_;
+  freedInWalk_.clear();
+  walkBuffer_.clear();
+  for (size_t k = 0, n = w.calls.size(); k < n; ++k) {
+    if (w.calls[k].idle & idleBit) continue;  // its hook is empty: the plain walk would change nothing
+    perComponent(*w.calls[k].component);
+    if (detail::sceneStructureVersion != w.version) [[unlikely]] {
+      resumeWalk(scenes, w.calls[k], perComponent);
+      return;
+    }
+  }
+}
+
+template <class Fn>
+void ObjectStore::resumeWalk(const std::vector<Scene*>& scenes, WalkCache::Call at, Fn& perComponent) {
+  const WalkCache& w = walkCache_;
+  const WalkCache::Node& node = w.nodes[at.node];
+  Object& o = *node.object;
+  // The rest of forActive(o) after its component at.index.
+  bool kids = !freedInWalk(&o);
+  if (kids && o.activeInHierarchy() && !o.destroyRequested()) {
+    const auto& comps = o.components();
+    for (size_t i = at.index + 1; i < node.components && i < comps.size(); ++i) {
+      perComponent(*comps[i]);
+      if (freedInWalk(&o)) {
+        kids = false;
+        break;
+      }
+      if (!o.activeInHierarchy() || o.destroyRequested()) break;
+    }
+  }
+  if (kids && o.activeInHierarchy()) {
+    const size_t from = walkBuffer_.size();
+    for (Transform* t : o.transform().children()) walkBuffer_.push_back(&t->object());
+    const size_t to = walkBuffer_.size();
+    for (size_t k = from; k < to; ++k)
+      if (Object* child = walkBuffer_[k]; !freedInWalk(child)) forActive(*child, perComponent);
+    walkBuffer_.resize(from);
+  }
+  // Up the cached lists: the siblings after each node on the way to its root, then the later roots.
+  int32_t current = static_cast<int32_t>(at.node);
+  for (int32_t parent = node.parent; parent >= 0; current = parent, parent = w.nodes[static_cast<size_t>(parent)].parent) {
+    const WalkCache::Node& p = w.nodes[static_cast<size_t>(parent)];
+    for (uint32_t k = w.nodes[static_cast<size_t>(current)].place + 1; k < p.kidsTo; ++k)
+      if (Object* sibling = w.snapshots[k]; !freedInWalk(sibling)) forActive(*sibling, perComponent);
+  }
+  const uint32_t rootPlace = w.nodes[static_cast<size_t>(current)].place;
+  size_t scene = 0;
+  while (scene + 1 < w.sceneRoots.size() && rootPlace >= w.sceneRoots[scene].second) ++scene;
+  for (uint32_t r = rootPlace + 1; r < w.sceneRoots[scene].second; ++r)
+    if (Object* root = w.snapshots[r]; !freedInWalk(root)) forActive(*root, perComponent);
+  auto& sm = Engine::current().scenes();
+  for (size_t s = scene + 1; s < scenes.size(); ++s) {
+    if (!sm.isLive(scenes[s])) continue;
+    const auto& roots = scenes[s]->rootObjects();
+    walkBuffer_.assign(roots.begin(), roots.end());
+    for (size_t r = 0, n = walkBuffer_.size(); r < n; ++r)
+      if (Object* root = walkBuffer_[r]; !freedInWalk(root)) forActive(*root, perComponent);
+    walkBuffer_.clear();
+  }
+}
 
 template <class Fn>
 void ObjectStore::walkOnce(const std::vector<Scene*>& scenes, Walk kind, Fn&& perComponent) {
   walk_ = kind;
   struct Done {
-    Walk& w;
-    ~Done() { w = Walk::None; }
-  } done{walk_};
+    ObjectStore& store;
+    ~Done() {
+      store.walk_ = Walk::None;
+      store.freedInWalk_.clear();
+      store.walkBuffer_.clear();
+    }
+  } done{*this};
+  if (walkCache_.stale || walkCache_.version != detail::sceneStructureVersion || walkCache_.scenes != scenes)
+    buildWalkCache(scenes);
   // The walk snapshots child lists as it goes: an object moved meanwhile may be met twice (the
   // stamps skip it) or not at all, so while moves happen a further pass runs whatever was missed.
   for (int pass = 0; pass < 8; ++pass) {
     uint64_t moves = hierarchyMoves_;
-    walkActiveComponents(scenes, perComponent);
+    if (pass == 0)
+      walkCached(scenes, kind == Walk::Update ? kIdleInUpdate : kIdleInLateUpdate, perComponent);
+    else
+      walkActiveComponents(scenes, perComponent);
     if (hierarchyMoves_ == moves) break;
   }
 }
 
 void ObjectStore::updateAll(const std::vector<Scene*>& scenes) {
   const uint32_t pass = ++updatePass_;
-  walkOnce(scenes, Walk::Update, [pass](Component& c) {
+  walkOnce(scenes, Walk::Update, [this, pass](Component& c) {
     if (!c.enabled_ || c.destroyed_ || !c.enableCalled_ || c.updatedIn_ == pass) return;
     c.updatedIn_ = pass;
     if (!c.started_) {
       c.started_ = true;
+      // The cache counted it as still to start; once started, an empty update lets it pass it by.
+      if (c.emptyHooks_ & Component::kEmptyUpdate) walkCache_.stale = true;
       std::weak_ptr<LifeToken> life = c.life_;
       guarded(c, "start", &Component::start);
       if (life.expired() || !c.enabled_ || c.destroyed_ || !c.object_->activeInHierarchy()) return;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
 
@@ -65,9 +66,23 @@ class Component {
   // subtree can be pointed at their copies.
   virtual void onCloned(const class CloneMap&) {}
 
+  // Notes which of update and late update T leaves as Component's empty ones, so the frame
+  // walks may pass them by. Done where the type is known (templated adds, the registry); a component
+  // added without it is walked in full.
+  // A name T hides or overloads counts as defined: only a hook that is plainly Component's is passed by.
+  template <class T>
+  void noteEmptyHooks() {
+    using Hook = void (Component::*)();
+    constexpr bool update = requires { requires std::is_same_v<decltype(&T::update), Hook>; };
+    constexpr bool late = requires { requires std::is_same_v<decltype(&T::lateUpdate), Hook>; };
+    emptyHooks_ = static_cast<uint8_t>((update ? kEmptyUpdate : 0) | (late ? kEmptyLateUpdate : 0));
+  }
+
  private:
   friend class Object;
   friend class ObjectStore;
+  static constexpr uint8_t kEmptyUpdate = 1, kEmptyLateUpdate = 2;
+  uint8_t emptyHooks_ = 0;
   Object* object_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;
@@ -217,7 +232,9 @@ Object* Object::createWith(std::string name, Transform* parent) {
 
 template <class T, class... A>
 T& Object::addComponent(A&&... args) {
-  return static_cast<T&>(addComponent(std::make_unique<T>(std::forward<A>(args)...)));
+  auto component = std::make_unique<T>(std::forward<A>(args)...);
+  component->template noteEmptyHooks<T>();
+  return static_cast<T&>(addComponent(std::move(component)));
 }
 
 template <class T>

@@ -109,10 +109,19 @@ ComponentRegistry::Entry& ComponentRegistry::add(std::string name, std::function
     auto it = byType_.find(typeid(Base));
     if (it != byType_.end()) e.base = it->second;
   }
-  if constexpr (std::is_default_constructible_v<T>) e.create = [] { return std::make_unique<T>(); };
+  if constexpr (std::is_default_constructible_v<T>)
+    e.create = [] {
+      auto c = std::make_unique<T>();
+      c->template noteEmptyHooks<T>();
+      return c;
+    };
   if (read) e.read = [read](Component& c, const FieldReader& r) { read(static_cast<T&>(c), r); };
   if constexpr (std::is_copy_constructible_v<T>)
-    e.copy = [](const Component& c) -> std::unique_ptr<Component> { return std::make_unique<T>(static_cast<const T&>(c)); };
+    e.copy = [](const Component& c) -> std::unique_ptr<Component> {
+      auto copy = std::make_unique<T>(static_cast<const T&>(c));
+      copy->template noteEmptyHooks<T>();
+      return copy;
+    };
   e.isInstance = [](const Component& c) { return dynamic_cast<const T*>(&c) != nullptr; };
   // Keep operations registered earlier under the same name, or on a placeholder made for T by op().
   if (auto old = entries_.find(name); old != entries_.end()) e.operations = std::move(old->second.operations);

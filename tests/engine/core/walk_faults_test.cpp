@@ -1,7 +1,9 @@
 // The frame walk while the hierarchy changes under it, and destruction of what moved.
 #include <functional>
 
+#include "engine/core/instantiate.hpp"
 #include "engine/core/object.hpp"
+#include "engine/core/registry.hpp"
 #include "engine/core/object_store.hpp"
 #include "engine/core/scene.hpp"
 #include "engine/core/time.hpp"
@@ -140,4 +142,150 @@ TEST(ExactDurations, SpansOfWholeFramesCompareExactlyWithTheLimit) {
   }
   EXPECT_GT(naiveFailures, 0) << "the plain comparison is what these helpers are for";
   s = saved;
+}
+
+// After frames in which nothing changed, a change made by one update mid-walk: the rest of that
+// frame's walk visits what the hierarchy holds as the walk reaches it (later objects as they are now,
+// earlier ones not again), and the next frame walks the new hierarchy.
+TEST_F(WalkFaults, AChangeMidWalkAfterQuietFramesIsSeenFromThereOn) {
+  using testing_support::journal;
+  // A(a, a2) { A1(a1), A2 inactive (x), A3(a3) }, B(b) { B1(b1) }, C(c)
+  struct Tree {
+    Object *a, *a1, *a2, *a3, *b, *b1, *c;
+    Mover *ma, *ma2, *ma1, *mx, *ma3, *mb, *mb1, *mc;
+  };
+  struct Case {
+    const char* name;
+    const char* actor;  // whose update acts
+    std::function<void(Tree&)> act;
+    std::vector<std::string> frame3, frame4;
+  } cases[] = {
+      {"a later inactive child switched on runs this frame", "a",
+       [](Tree& t) { t.a2->setActive(true); },
+       {"a", "a2", "a1", "x", "a3", "b", "b1", "c"}, {"a", "a2", "a1", "x", "a3", "b", "b1", "c"}},
+      {"a later root switched off does not run", "a1",
+       [](Tree& t) { t.b->setActive(false); },
+       {"a", "a2", "a1", "a3", "c"}, {"a", "a2", "a1", "a3", "c"}},
+      {"a later object asked to go does not run", "a3",
+       [](Tree& t) { t.b1->destroy(); },
+       {"a", "a2", "a1", "a3", "b", "c"}, {"a", "a2", "a1", "a3", "b", "c"}},
+      {"a sibling component switched off does not run", "a",
+       [](Tree& t) { t.ma2->setEnabled(false); },
+       {"a", "a1", "a3", "b", "b1", "c"}, {"a", "a1", "a3", "b", "b1", "c"}},
+      {"its own object switched off ends its walk there", "a",
+       [](Tree& t) { t.a->setActive(false); },
+       {"a", "b", "b1", "c"}, {"b", "b1", "c"}},
+      {"a child moved first after the list was taken keeps its turn", "a1",
+       [](Tree& t) { t.a3->transform().setAsFirstSibling(); },
+       {"a", "a2", "a1", "a3", "b", "b1", "c"}, {"a", "a2", "a3", "a1", "b", "b1", "c"}},
+      {"children reordered before their list was taken run in the new order", "a2",
+       [](Tree& t) { t.a3->transform().setAsFirstSibling(); },
+       {"a", "a2", "a3", "a1", "b", "b1", "c"}, {"a", "a2", "a3", "a1", "b", "b1", "c"}},
+      {"a later root moved under an earlier one runs once", "b",
+       [](Tree& t) { t.c->transform().setParent(&t.a->transform()); },
+       {"a", "a2", "a1", "a3", "b", "b1", "c"}, {"a", "a2", "a1", "a3", "c", "b", "b1"}},
+      {"an object made under a later one waits for the next frame", "a",
+       [](Tree& t) { mover(Object::create("N", &t.b->transform())).setTag("n"); },
+       {"a", "a2", "a1", "a3", "b", "b1", "c"}, {"a", "a2", "a1", "a3", "b", "b1", "n", "c"}},
+      {"a component switched on earlier in the walk waits for the next frame", "b",
+       [](Tree& t) { t.a2->setActive(true); },
+       {"a", "a2", "a1", "a3", "b", "b1", "c"}, {"a", "a2", "a1", "x", "a3", "b", "b1", "c"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree t{};
+    t.a = Object::create("A");
+    t.a1 = Object::create("A1", &t.a->transform());
+    t.a2 = Object::create("A2", &t.a->transform());
+    t.a3 = Object::create("A3", &t.a->transform());
+    t.b = Object::create("B");
+    t.b1 = Object::create("B1", &t.b->transform());
+    t.c = Object::create("C");
+    auto make = [](Object* o, const char* tag) {
+      Mover& m = mover(o);
+      m.setTag(tag);
+      return &m;
+    };
+    t.ma = make(t.a, "a");
+    t.ma2 = make(t.a, "a2");
+    t.ma1 = make(t.a1, "a1");
+    t.mx = make(t.a2, "x");
+    t.ma3 = make(t.a3, "a3");
+    t.mb = make(t.b, "b");
+    t.mb1 = make(t.b1, "b1");
+    t.mc = make(t.c, "c");
+    t.a2->setActive(false);
+    Mover* actor = nullptr;
+    for (Mover* m : {t.ma, t.ma2, t.ma1, t.ma3, t.mb, t.mb1, t.mc})
+      if (m->tag == c.actor) actor = m;
+    ASSERT_NE(actor, nullptr);
+    int frame = 0;
+    actor->onUpdate = [&] {
+      if (frame == 3) c.act(t);
+    };
+    auto updates = [] {
+      std::vector<std::string> out;
+      for (const std::string& e : journal())
+        if (e.size() > 7 && e.compare(e.size() - 7, 7, ".update") == 0) out.push_back(e.substr(0, e.size() - 7));
+      return out;
+    };
+    for (frame = 1; frame <= 4; ++frame) {
+      journal().clear();
+      engine_->runFrame();
+      if (frame == 3) {
+        EXPECT_EQ(updates(), c.frame3);
+      } else if (frame == 4) {
+        EXPECT_EQ(updates(), c.frame4);
+      }
+    }
+    for (Object* o : {t.a, t.b, t.c}) o->destroy();
+    engine_->runFrame();
+  }
+}
+
+// Walks pass by hooks a type leaves empty; what a type does define still runs, whichever way the
+// component was made (templated add, the registry's make and copy, an untyped add).
+TEST_F(WalkFaults, OnlyTheHooksATypeDefinesRunAndTheyAlwaysDo) {
+  struct StartOnly : Component {
+    int starts = 0;
+    void start() override { ++starts; }
+  };
+  struct LateOnly : Component {
+    int lates = 0;
+    void lateUpdate() override { ++lates; }
+  };
+  struct UpdateViaBase : Probe {};  // its update comes from a base other than Component
+  auto& reg = ComponentRegistry::instance();
+  if (!reg.find("WalkLateOnly")) {
+    reg.add<LateOnly>("WalkLateOnly");
+    reg.add<StartOnly>("WalkStartOnly");
+    reg.add<UpdateViaBase>("WalkUpdateViaBase");
+  }
+  Object* a = Object::create("A");
+  auto& s = a->addComponent<StartOnly>();
+  auto& l = a->addComponent<LateOnly>();
+  auto& u = a->addComponent<UpdateViaBase>();
+  auto& untyped = static_cast<LateOnly&>(a->addComponent(std::make_unique<LateOnly>()));
+  auto& made = static_cast<LateOnly&>(a->addComponent(reg.create("WalkLateOnly")));
+  Object* b = Object::create("B");
+  for (int frame = 1; frame <= 4; ++frame) {
+    if (frame == 3) b->setActive(false);  // a frame whose structure changed
+    engine_->runFrame();
+    EXPECT_EQ(s.starts, 1);
+    EXPECT_EQ(l.lates, frame);
+    EXPECT_EQ(untyped.lates, frame);
+    EXPECT_EQ(made.lates, frame);
+    EXPECT_EQ(u.updates, frame);
+  }
+  s.starts = l.lates = u.updates = 0;  // copies carry the counts
+  a->setActive(false);
+  Object* copy = instantiate(*a);
+  copy->setActive(true);
+  engine_->runFrames(2);
+  ASSERT_NE(copy->getComponent<LateOnly>(), nullptr);
+  EXPECT_EQ(copy->getComponent<LateOnly>()->lates, 2);
+  ASSERT_NE(copy->getComponent<StartOnly>(), nullptr);
+  EXPECT_EQ(copy->getComponent<StartOnly>()->starts, 1);
+  ASSERT_NE(copy->getComponent<UpdateViaBase>(), nullptr);
+  EXPECT_EQ(copy->getComponent<UpdateViaBase>()->updates, 2);
 }

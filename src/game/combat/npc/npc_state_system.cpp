@@ -24,11 +24,15 @@ void NpcStateSystem::InjectFilters(entities::World& world) {
   _levelState = world.filter<entities::Inc<LevelStateComponent>, entities::Exc<PlayerComponent>>();
 }
 
-void NpcStateSystem::Execute(entities::Entity entity) {
+// Entering states adds no knight and no level entity and links no view, so the run's requests all
+// see the same knight view and level entity.
+void NpcStateSystem::BeforeWalk() {
   _playerView = nullptr;
   for (size_t i = 0, n = _player.count(); i < n; ++i) _playerView = _playerCaster(_player.get<LinkComponent>(i).View);
   _levelEntity = _levelState.empty() ? entities::Entity{} : _levelState.entity(_levelState.count() - 1);
+}
 
+void NpcStateSystem::Execute(entities::Entity entity) {
   const ENpcState requested = entity.get<EventChangeNpcStateComponent>().State;
   NpcComponent& npc = entity.get<NpcComponent>();
   // A dead enemy stays dead: late clip events, delays and a second death change nothing.

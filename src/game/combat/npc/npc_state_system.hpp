@@ -44,6 +44,7 @@ class NpcStateSystem : public core::ReactiveSystem<components::EventChangeNpcSta
 
  protected:
   void InjectFilters(entities::World& world) override;
+  void BeforeWalk() override;
 
  private:
   void Enter(entities::Entity entity, components::ENpcState state, views::NpcView* view);

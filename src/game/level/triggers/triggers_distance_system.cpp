@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/log.hpp"
+#include "engine/core/object.hpp"
 #include "engine/core/transform.hpp"
 
 namespace ecs::game::systems::triggers {
@@ -24,25 +25,68 @@ void TriggersDistanceSystem::run() {
   for (size_t j = 0, m = _interactors.count(); j < m; ++j)
     if (views::ILinkable* interactor = _interactors.get<LinkComponent>(j).View)
       _interactorPositions.push_back(interactor->Transform().position());
-  for (size_t i = 0, n = _triggers.count(); i < n; ++i) {
-    _triggerEntity = _triggers.entity(i);
+  const size_t n = _triggers.count();
+  RefreshSlots(n);
+  for (size_t i = 0; i < n; ++i) {
     const LinkComponent& link = _triggers.get<LinkComponent>(i);
-    _triggerView = _asTrigger(link.View);
-    if (!_triggerView) {
+    Slot& slot = _slots[i];
+    if (link.View != slot.link) slot = SlotOf(link.View);  // another view at this place since the last run
+    if (!slot.trigger) {
       if (link.View) link.Get<views::DistanceTriggerView>();  // a view of another kind: the usual error
       continue;
     }
-    const engine::Object& object = _triggerView->object();
-    if (!object.activeSelf() || !object.activeInHierarchy()) continue;
-    const engine::Vec3 at = _triggerView->Transform().position();
-    const float radius = _triggerView->GetTriggerDistance();
+    // Activity changes only with the scene's structure; a trigger fired earlier in this walk may
+    // have switched objects, so from then on each is asked again.
+    if (engine::detail::sceneStructureVersion != _slotsStructure) slot.active = ActiveTrigger(*slot.trigger);
+    if (!slot.active) continue;
+    const engine::Vec3 at(slot.transform->localToWorldMatrix()[3]);
+    const float radius = slot.radius;
+    // Squared first, with a margin well above rounding, so that only a near case pays the root;
+    // the decision itself is the exact distance against the radius.
+    const float clearlyOut = radius * radius * (1.f + 1e-4f);
     for (const engine::Vec3& interactor : _interactorPositions) {
+      const engine::Vec3 d = interactor - at;
+      if (d.x * d.x + d.y * d.y + d.z * d.z > clearlyOut) continue;
       if (glm::distance(interactor, at) > radius) continue;
+      _triggerEntity = _triggers.entity(i);
+      _triggerView = slot.trigger;
       Fire();
     }
   }
+  // Slots read before a change in this walk may be out of date: all are read again next run.
+  if (engine::detail::sceneStructureVersion != _slotsStructure) _slotsStructure = 0;
   _triggerEntity = {};
   _triggerView = nullptr;
+}
+
+bool TriggersDistanceSystem::ActiveTrigger(const views::DistanceTriggerView& trigger) {
+  const engine::Object& object = trigger.object();
+  return object.activeSelf() && object.activeInHierarchy();
+}
+
+TriggersDistanceSystem::Slot TriggersDistanceSystem::SlotOf(views::ILinkable* link) {
+  Slot slot;
+  slot.link = link;
+  slot.trigger = _asTrigger(link);
+  if (slot.trigger) {
+    slot.transform = &slot.trigger->transform();
+    slot.radius = slot.trigger->GetTriggerDistance();
+    slot.active = ActiveTrigger(*slot.trigger);
+  }
+  return slot;
+}
+
+// A slot per place in the walk, kept across runs: the view's cast, transform, radius (scene data)
+// and activity are looked up again only when another view takes the place or the scene's structure
+// changes.
+void TriggersDistanceSystem::RefreshSlots(size_t count) {
+  if (_slots.size() != count) {
+    _slots.resize(count);
+    _slotsStructure = 0;
+  }
+  if (engine::detail::sceneStructureVersion == _slotsStructure) return;
+  for (size_t i = 0; i < count; ++i) _slots[i] = SlotOf(_triggers.get<LinkComponent>(i).View);
+  _slotsStructure = engine::detail::sceneStructureVersion;
 }
 
 void TriggersDistanceSystem::Fire() {

@@ -9,6 +9,7 @@
 #include "ecs/views/distance_trigger_view.hpp"
 #include "ecs/views/view_caster.hpp"
 #include "engine/core/math.hpp"
+#include "engine/core/transform.hpp"
 
 namespace ecs::game::systems::triggers {
 
@@ -22,7 +23,19 @@ class TriggersDistanceSystem : public core::IEcsUpdateSystem {
   void run() override;
 
  private:
+  // What the walk needs of the view at one place of the trigger list.
+  struct Slot {
+    views::ILinkable* link = nullptr;
+    views::DistanceTriggerView* trigger = nullptr;  // null: no view, or one of another kind
+    const engine::Transform* transform = nullptr;
+    float radius = 0.f;
+    bool active = false;
+  };
+
   void Fire();
+  void RefreshSlots(size_t count);
+  Slot SlotOf(views::ILinkable* link);
+  static bool ActiveTrigger(const views::DistanceTriggerView& trigger);
 
   entities::Filter<entities::Inc<components::DistanceTriggerComponent, components::LinkComponent>,
                    entities::Exc<components::IsDelayCleanUpComponent>>
@@ -31,6 +44,8 @@ class TriggersDistanceSystem : public core::IEcsUpdateSystem {
   entities::Entity _triggerEntity;
   views::DistanceTriggerView* _triggerView = nullptr;
   std::vector<engine::Vec3> _interactorPositions;  // this run's, reused
+  std::vector<Slot> _slots;
+  uint64_t _slotsStructure = 0;  // the scene structure the slots' activity was read in
   views::ViewCaster<views::DistanceTriggerView> _asTrigger;
 };
 
