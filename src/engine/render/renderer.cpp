@@ -87,9 +87,11 @@ void Renderer::render(int w, int h) {
   // The shadow map follows the main camera's view.
   Camera* mainCam = Camera::main();
   if (!mainCam && !cameras.empty()) mainCam = cameras.front();
+  ViewSetup ms;  // the main camera's, when the shadows needed it: its own pass takes it as it is
+  bool haveMain = false;
   if (base.shadows && mainCam && stats_.meshes > 0) {
-    ViewSetup ms;
     setupFor(*mainCam, w, h, ms);
+    haveMain = true;
     base.lightViewProjection = ScenePass::fitSunMatrix(base.sunDirection, ms.view, ms.projection, shadowDistance);
     stats_.drawCalls += scene_->renderShadows(base.lightViewProjection, ScenePass::Target{0, {0, 0, w, h}});
   } else {
@@ -99,7 +101,13 @@ void Renderer::render(int w, int h) {
   const Vec3 fog{settings.fogStart, settings.fogEnd, settings.fog ? 1.f : 0.f};
   for (Camera* cam : cameras) {
     ViewSetup s = base;
-    setupFor(*cam, w, h, s);
+    if (haveMain && cam == mainCam) {
+      s.view = ms.view;
+      s.projection = ms.projection;
+      s.cameraPosition = ms.cameraPosition;
+    } else {
+      setupFor(*cam, w, h, s);
+    }
     switch (cam->clearFlags) {
       case ClearFlags::SolidColor:
       case ClearFlags::Skybox: {

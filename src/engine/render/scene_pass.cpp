@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -134,19 +135,17 @@ ScenePass::~ScenePass() {
   glDeleteBuffers(1, &culledBuffer_);
 }
 
+namespace {
+// One instance written in place from registers: built aside and copied in, its pieces stall on store
+// forwarding.
+void writeInstance(InstanceData* d, const Vec4& color, const Vec4& emission, const Mat4& model) {
+  std::memcpy(d->color, &color, sizeof d->color);
+  std::memcpy(d->emission, &emission, sizeof d->emission);
+  std::memcpy(d->model, glm::value_ptr(model), sizeof d->model);
+}
+}  // namespace
+
 size_t ScenePass::collect() {
-  for (auto& b : buckets_) {
-    b.opaque.clear();
-    b.transparent.clear();
-    b.casters.clear();
-    b.opaqueLayers.clear();
-    b.transparentLayers.clear();
-  }
-  layersPresent_ = 0;
-  size_t count = 0;
-  // Bounds and colours in locals: members and returned colours round-trip through memory in ways
-  // that stall on store forwarding, and this loop runs over every mesh each frame.
-  Vec3 lo{0.f}, hi{0.f};
   const std::vector<MeshRenderer*>& renderers = renderers_.get();
   if (transformsBuild_ != renderers_.builds()) {
     // A component's transform is its object's for life: kept with the list, a frame skips two hops each.
@@ -154,47 +153,77 @@ size_t ScenePass::collect() {
     for (MeshRenderer* mr : renderers) transforms_.push_back(&mr->transform());
     transformsBuild_ = renderers_.builds();
   }
-  for (size_t i = 0; i < renderers.size(); ++i) {
-    MeshRenderer* mr = renderers[i];
-    // Colours as whole vectors: the instance is copied on in 16-byte pieces, which stall when they
-    // meet four separate float stores.
-    InstanceData d;
-    const Material* mat = mr->material.get();
+  const size_t count = renderers.size();
+  // Every list sized for the most it may take (growth leaves memory as it is), written through plain
+  // pointers, and cut to what it took at the end.
+  struct Fill {
+    InstanceData *opaque, *transparent;
+    uint8_t *opaqueLayers, *transparentLayers, *opaqueCasts, *transparentCasts;
+  };
+  std::array<Fill, kShapeCount> fill;
+  for (int s = 0; s < kShapeCount; ++s) {
+    Bucket& b = buckets_[s];
+    for (auto* v : {&b.opaque, &b.transparent}) v->resize(count);
+    for (auto* v : {&b.opaqueLayers, &b.transparentLayers, &b.opaqueCasts, &b.transparentCasts}) v->resize(count);
+    fill[s] = {b.opaque.data(),       b.transparent.data(),     b.opaqueLayers.data(),
+               b.transparentLayers.data(), b.opaqueCasts.data(), b.transparentCasts.data()};
+  }
+  // Bounds and colours in locals: members and returned colours round-trip through memory in ways
+  // that stall on store forwarding, and this loop runs over every mesh each frame.
+  Vec3 lo{0.f}, hi{0.f};
+  uint32_t layers = 0;
+  static_assert(sizeof(Color) == sizeof(Vec4));
+  for (size_t i = 0; i < count; ++i) {
+    const MeshRenderer& mr = *renderers[i];
+    const Material* mat = mr.material.get();
     Vec4 color, emission(0.f);
-    static_assert(sizeof(Color) == sizeof(Vec4));
-    std::memcpy(&color, &mr->color, sizeof color);
+    std::memcpy(&color, &mr.color, sizeof color);
     if (mat) {
       Vec4 tint;
       std::memcpy(&tint, &mat->color, sizeof tint);
       color = tint * color;
       std::memcpy(&emission, &mat->emission, sizeof emission);
     }
-    emission.w = mr->receiveShadows ? 1.f : 0.f;
-    std::memcpy(d.color, &color, sizeof d.color);
-    std::memcpy(d.emission, &emission, sizeof d.emission);
+    emission.w = mr.receiveShadows ? 1.f : 0.f;
     const float alpha = color.w;
     const Mat4& m = transforms_[i]->localToWorldMatrix();
-    std::memcpy(d.model, glm::value_ptr(m), sizeof d.model);
-    auto& bucket = buckets_[static_cast<int>(mr->shape)];
-    const bool transparent = alpha < 0.999f;
-    (transparent ? bucket.transparent : bucket.opaque).push_back(d);
-    const auto layer = static_cast<uint8_t>(mr->object().layer());
-    (transparent ? bucket.transparentLayers : bucket.opaqueLayers).push_back(layer);
-    layersPresent_ |= 1u << layer;
-    if (mr->castShadows && alpha > 0.5f) bucket.casters.push_back(d);
+    Fill& f = fill[static_cast<int>(mr.shape)];
+    const auto layer = static_cast<uint8_t>(mr.object().layer());
+    const uint8_t casts = mr.castShadows && alpha > 0.5f;
+    if (alpha < 0.999f) {
+      writeInstance(f.transparent++, color, emission, m);
+      *f.transparentLayers++ = layer;
+      *f.transparentCasts++ = casts;
+    } else {
+      writeInstance(f.opaque++, color, emission, m);
+      *f.opaqueLayers++ = layer;
+      *f.opaqueCasts++ = casts;
+    }
+    layers |= 1u << layer;
     const Vec3 p{m[3]};
-    if (count == 0) lo = hi = p;
+    if (i == 0) lo = hi = p;
     lo = glm::min(lo, p);
     hi = glm::max(hi, p);
-    ++count;
   }
+  layersPresent_ = layers;
   if (count > 0) boundsMin_ = lo, boundsMax_ = hi;
+  for (int s = 0; s < kShapeCount; ++s) {
+    Bucket& b = buckets_[s];
+    const Fill& f = fill[s];
+    b.opaque.resize(static_cast<size_t>(f.opaque - b.opaque.data()));
+    b.transparent.resize(static_cast<size_t>(f.transparent - b.transparent.data()));
+    b.opaqueLayers.resize(b.opaque.size());
+    b.opaqueCasts.resize(b.opaque.size());
+    b.transparentLayers.resize(b.transparent.size());
+    b.transparentCasts.resize(b.transparent.size());
+    gatherCasters(b);
+  }
   // One upload for the frame: every bucket's runs back to back.
   size_t total = 0;
   for (auto& b : buckets_) total += b.opaque.size() + b.transparent.size() + b.casters.size();
   upload(instanceBuffer_, instanceCapacity_, std::max<size_t>(total, 1) * sizeof(InstanceData));
   size_t offset = 0;
-  auto put = [&](const std::vector<InstanceData>& v, size_t& at) {
+  auto put = [&](const UninitializedVector<InstanceData>& v, size_t& at) {
     at = offset;
     if (v.empty()) return;
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(v.size() * sizeof(InstanceData)),
@@ -204,10 +233,43 @@ size_t ScenePass::collect() {
   for (auto& b : buckets_) {
     put(b.opaque, b.opaqueOffset);
     put(b.transparent, b.transparentOffset);
-    put(b.casters, b.castersOffset);
+    if (b.casters.empty()) {
+      // The casters are a run of the lit instances (which follow each other in the buffer).
+      b.castersOffset = b.opaqueOffset + b.castersFrom * sizeof(InstanceData);
+    } else {
+      put(b.casters, b.castersOffset);
+    }
   }
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   return count;
+}
+
+void ScenePass::gatherCasters(Bucket& b) {
+  // The shadow map keeps the nearest depth whatever the order its casters come in, so they need not
+  // keep the collection order. When the opaque casters end the opaque run and the transparent ones
+  // start the transparent run, the casters are the lit instances between and need no copy of their
+  // own (the usual scene: every opaque mesh casts, no transparent one does).
+  b.casters.clear();
+  const size_t opaque = b.opaque.size(), transparent = b.transparent.size();
+  size_t firstOpaque = opaque;  // start of the run of casters that ends the opaque ones
+  while (firstOpaque > 0 && b.opaqueCasts[firstOpaque - 1]) --firstOpaque;
+  size_t transparentRun = 0;  // length of the run of casters that starts the transparent ones
+  while (transparentRun < transparent && b.transparentCasts[transparentRun]) ++transparentRun;
+  const bool opaqueRun = std::find(b.opaqueCasts.begin(), b.opaqueCasts.begin() + static_cast<std::ptrdiff_t>(firstOpaque),
+                                   uint8_t{1}) == b.opaqueCasts.begin() + static_cast<std::ptrdiff_t>(firstOpaque);
+  const bool transparentOnly =
+      std::find(b.transparentCasts.begin() + static_cast<std::ptrdiff_t>(transparentRun), b.transparentCasts.end(),
+                uint8_t{1}) == b.transparentCasts.end();
+  if (opaqueRun && transparentOnly) {
+    b.castersFrom = firstOpaque;
+    b.castersCount = (opaque - firstOpaque) + transparentRun;
+    return;
+  }
+  for (size_t k = 0; k < opaque; ++k)
+    if (b.opaqueCasts[k]) b.casters.push_back(b.opaque[k]);
+  for (size_t k = 0; k < transparent; ++k)
+    if (b.transparentCasts[k]) b.casters.push_back(b.transparent[k]);
+  b.castersCount = b.casters.size();
 }
 
 void ScenePass::upload(GLuint buffer, size_t& capacity, size_t bytes) {
@@ -281,8 +343,8 @@ int ScenePass::renderShadows(const Mat4& lightViewProjection, const Target& back
   int calls = 0;
   for (int i = 0; i < kShapeCount; ++i) {
     auto& b = buckets_[i];
-    if (b.casters.empty()) continue;
-    meshes_[i]->drawInstanced(instanceBuffer_, b.castersOffset, static_cast<GLsizei>(b.casters.size()));
+    if (b.castersCount == 0) continue;
+    meshes_[i]->drawInstanced(instanceBuffer_, b.castersOffset, static_cast<GLsizei>(b.castersCount));
     ++calls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);

@@ -68,10 +68,13 @@ Shader& Shader::operator=(Shader&& o) noexcept {
 }
 
 GLint Shader::location(const char* name) {
-  for (const auto& [known, loc] : locations_)
-    if (std::strcmp(known.c_str(), name) == 0) return loc;
+  // The address alone could be a reused buffer holding another name: the text is checked too.
+  for (const Location& l : locations_)
+    if (l.seenAt == name && std::strcmp(l.name.c_str(), name) == 0) return l.location;
+  for (const Location& l : locations_)
+    if (std::strcmp(l.name.c_str(), name) == 0) return l.location;
   GLint loc = glGetUniformLocation(program_, name);
-  locations_.emplace_back(name, loc);
+  locations_.push_back({name, name, loc});
   return loc;
 }
 

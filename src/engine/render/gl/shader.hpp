@@ -33,8 +33,14 @@ class Shader {
  private:
   GLuint program_ = 0;
   // A program has a dozen uniforms at most: a scan with early-out compares beats hashing each name,
-  // and a frame sets dozens.
-  std::vector<std::pair<std::string, GLint>> locations_;
+  // and a frame sets dozens. Names are nearly always the same literals, so the entry first seen at
+  // the same address is tried first.
+  struct Location {
+    std::string name;
+    const char* seenAt;
+    GLint location;
+  };
+  std::vector<Location> locations_;
 };
 
 }  // namespace engine::render
