@@ -112,6 +112,11 @@ int spriteCell(ParticleSprite sprite) { return static_cast<int>(sprite); }
 }  // namespace
 
 ParticlePass::ParticlePass() : shader_(kVs, kFs, "particles") {
+  uniforms_.viewProj = shader_.uniform("uViewProj");
+  uniforms_.camPos = shader_.uniform("uCamPos");
+  uniforms_.fogColor = shader_.uniform("uFogColor");
+  uniforms_.fog = shader_.uniform("uFog");
+  uniforms_.tex = shader_.uniform("uTex");
   vao_ = makeVao({}, vbo_);
   // One texture for every sprite, so each blend mode stays one draw call.
   const int w = kCell * kSpriteCells;
@@ -163,13 +168,13 @@ GLuint ParticlePass::makeVao(std::span<const ParticleVertex> vertices, GLuint& b
 
 void ParticlePass::setup(const Mat4& viewProjection, const Vec3& cameraPosition, const Vec3& fogColor, const Vec3& fog) {
   shader_.use();
-  shader_.set("uViewProj", viewProjection);
-  shader_.set("uCamPos", cameraPosition);
-  shader_.set("uFogColor", fogColor);
-  shader_.set("uFog", fog);
+  Shader::set(uniforms_.viewProj, viewProjection);
+  Shader::set(uniforms_.camPos, cameraPosition);
+  Shader::set(uniforms_.fogColor, fogColor);
+  Shader::set(uniforms_.fog, fog);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
-  shader_.set("uTex", 0);
+  Shader::set(uniforms_.tex, 0);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);

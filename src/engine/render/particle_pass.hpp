@@ -45,6 +45,9 @@ class ParticlePass {
                                     ParticleVertex* out);
 
   Shader shader_;
+  struct {
+    Shader::Uniform viewProj, camPos, fogColor, fog, tex;
+  } uniforms_;
   GLuint vao_ = 0, vbo_ = 0, texture_ = 0;
   UninitializedVector<ParticleVertex> vertices_;  // kept across frames: no allocation per frame
   size_t alphaVertices_ = 0;

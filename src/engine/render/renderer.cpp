@@ -92,7 +92,15 @@ void Renderer::render(int w, int h) {
   if (base.shadows && mainCam && stats_.meshes > 0) {
     setupFor(*mainCam, w, h, ms);
     haveMain = true;
-    base.lightViewProjection = ScenePass::fitSunMatrix(base.sunDirection, ms.view, ms.projection, shadowDistance);
+    // A still camera under a still sun (a fight, a menu) keeps its light matrix: fitting it takes
+    // three matrix inverses.
+    LightFit& fit = lightFit_;
+    if (!fit.valid || fit.sunDirection != base.sunDirection || fit.view != ms.view || fit.projection != ms.projection ||
+        fit.distance != shadowDistance) {
+      fit = {true, base.sunDirection, ms.view, ms.projection, shadowDistance,
+             ScenePass::fitSunMatrix(base.sunDirection, ms.view, ms.projection, shadowDistance)};
+    }
+    base.lightViewProjection = fit.lightViewProjection;
     stats_.drawCalls += scene_->renderShadows(base.lightViewProjection, ScenePass::Target{0, {0, 0, w, h}});
   } else {
     base.shadows = false;

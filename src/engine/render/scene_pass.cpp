@@ -101,6 +101,18 @@ const void* at(size_t bytes) { return reinterpret_cast<const void*>(static_cast<
 
 ScenePass::ScenePass()
     : lit_(kLitVs, kLitFs, "lit"), shadow_(kShadowVs, kShadowFs, "shadow") {
+  litUniforms_.viewProj = lit_.uniform("uViewProj");
+  litUniforms_.lightViewProj = lit_.uniform("uLightViewProj");
+  litUniforms_.sunDir = lit_.uniform("uSunDir");
+  litUniforms_.sunColor = lit_.uniform("uSunColor");
+  litUniforms_.ambient = lit_.uniform("uAmbient");
+  litUniforms_.camPos = lit_.uniform("uCamPos");
+  litUniforms_.fogColor = lit_.uniform("uFogColor");
+  litUniforms_.fog = lit_.uniform("uFog");
+  litUniforms_.shadowOn = lit_.uniform("uShadowOn");
+  litUniforms_.shadowStrength = lit_.uniform("uShadowStrength");
+  litUniforms_.shadow = lit_.uniform("uShadow");
+  shadowViewProj_ = shadow_.uniform("uLightViewProj");
   for (int i = 0; i < kShapeCount; ++i) {
     meshData_[i] = makeShape(static_cast<Shape>(i));
     meshes_[i] = std::make_unique<GpuMesh>(meshData_[i]);
@@ -159,6 +171,10 @@ size_t ScenePass::collect() {
   struct Fill {
     InstanceData *opaque, *transparent;
     uint8_t *opaqueLayers, *transparentLayers, *opaqueCasts, *transparentCasts;
+    // Whether the casters are one run: the opaque ones end the opaque run when all of them are in its
+    // trailing run of casters, the transparent ones start theirs when all are in the leading run.
+    size_t opaqueCasters, opaqueTrail, transparentCasters, transparentLead;
+    bool transparentLeading;
   };
   std::array<Fill, kShapeCount> fill;
   for (int s = 0; s < kShapeCount; ++s) {
@@ -166,7 +182,8 @@ size_t ScenePass::collect() {
     for (auto* v : {&b.opaque, &b.transparent}) v->resize(count);
     for (auto* v : {&b.opaqueLayers, &b.transparentLayers, &b.opaqueCasts, &b.transparentCasts}) v->resize(count);
     fill[s] = {b.opaque.data(),       b.transparent.data(),     b.opaqueLayers.data(),
-               b.transparentLayers.data(), b.opaqueCasts.data(), b.transparentCasts.data()};
+               b.transparentLayers.data(), b.opaqueCasts.data(), b.transparentCasts.data(),
+               0, 0, 0, 0, true};
   }
   // Bounds and colours in locals: members and returned colours round-trip through memory in ways
   // that stall on store forwarding, and this loop runs over every mesh each frame.
@@ -194,10 +211,15 @@ size_t ScenePass::collect() {
       writeInstance(f.transparent++, color, emission, m);
       *f.transparentLayers++ = layer;
       *f.transparentCasts++ = casts;
+      f.transparentCasters += casts;
+      f.transparentLeading = f.transparentLeading && casts;
+      f.transparentLead += f.transparentLeading;
     } else {
       writeInstance(f.opaque++, color, emission, m);
       *f.opaqueLayers++ = layer;
       *f.opaqueCasts++ = casts;
+      f.opaqueCasters += casts;
+      f.opaqueTrail = casts ? f.opaqueTrail + 1 : 0;
     }
     layers |= 1u << layer;
     const Vec3 p{m[3]};
@@ -216,7 +238,16 @@ size_t ScenePass::collect() {
     b.opaqueCasts.resize(b.opaque.size());
     b.transparentLayers.resize(b.transparent.size());
     b.transparentCasts.resize(b.transparent.size());
-    gatherCasters(b);
+    b.casters.clear();
+    if (f.opaqueCasters == f.opaqueTrail && f.transparentCasters == f.transparentLead) {
+      // The shadow map keeps the nearest depth whatever order its casters come in: when they are one
+      // run of the lit instances (the usual scene: every opaque mesh casts, no transparent one does),
+      // they are drawn from there.
+      b.castersFrom = b.opaque.size() - f.opaqueTrail;
+      b.castersCount = f.opaqueTrail + f.transparentLead;
+    } else {
+      copyCasters(b);
+    }
   }
   // One upload for the frame: every bucket's runs back to back.
   size_t total = 0;
@@ -244,30 +275,10 @@ size_t ScenePass::collect() {
   return count;
 }
 
-void ScenePass::gatherCasters(Bucket& b) {
-  // The shadow map keeps the nearest depth whatever the order its casters come in, so they need not
-  // keep the collection order. When the opaque casters end the opaque run and the transparent ones
-  // start the transparent run, the casters are the lit instances between and need no copy of their
-  // own (the usual scene: every opaque mesh casts, no transparent one does).
-  b.casters.clear();
-  const size_t opaque = b.opaque.size(), transparent = b.transparent.size();
-  size_t firstOpaque = opaque;  // start of the run of casters that ends the opaque ones
-  while (firstOpaque > 0 && b.opaqueCasts[firstOpaque - 1]) --firstOpaque;
-  size_t transparentRun = 0;  // length of the run of casters that starts the transparent ones
-  while (transparentRun < transparent && b.transparentCasts[transparentRun]) ++transparentRun;
-  const bool opaqueRun = std::find(b.opaqueCasts.begin(), b.opaqueCasts.begin() + static_cast<std::ptrdiff_t>(firstOpaque),
-                                   uint8_t{1}) == b.opaqueCasts.begin() + static_cast<std::ptrdiff_t>(firstOpaque);
-  const bool transparentOnly =
-      std::find(b.transparentCasts.begin() + static_cast<std::ptrdiff_t>(transparentRun), b.transparentCasts.end(),
-                uint8_t{1}) == b.transparentCasts.end();
-  if (opaqueRun && transparentOnly) {
-    b.castersFrom = firstOpaque;
-    b.castersCount = (opaque - firstOpaque) + transparentRun;
-    return;
-  }
-  for (size_t k = 0; k < opaque; ++k)
+void ScenePass::copyCasters(Bucket& b) {
+  for (size_t k = 0; k < b.opaque.size(); ++k)
     if (b.opaqueCasts[k]) b.casters.push_back(b.opaque[k]);
-  for (size_t k = 0; k < transparent; ++k)
+  for (size_t k = 0; k < b.transparent.size(); ++k)
     if (b.transparentCasts[k]) b.casters.push_back(b.transparent[k]);
   b.castersCount = b.casters.size();
 }
@@ -326,7 +337,7 @@ void ScenePass::beginShadow(const Mat4& lightViewProjection) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.f);
   shadow_.use();
-  shadow_.set("uLightViewProj", lightViewProjection);
+  Shader::set(shadowViewProj_, lightViewProjection);
 }
 
 int ScenePass::renderShadows(const Mat4& lightViewProjection) {
@@ -355,21 +366,21 @@ int ScenePass::renderShadows(const Mat4& lightViewProjection, const Target& back
 
 void ScenePass::setLitUniforms(const ViewSetup& s) {
   lit_.use();
-  lit_.set("uViewProj", s.projection * s.view);
-  lit_.set("uLightViewProj", s.lightViewProjection);
-  lit_.set("uSunDir", math::normalize(s.sunDirection));
-  lit_.set("uSunColor", s.hasSun ? s.sunColor : Vec3(0.f));
+  Shader::set(litUniforms_.viewProj, s.projection * s.view);
+  Shader::set(litUniforms_.lightViewProj, s.lightViewProjection);
+  Shader::set(litUniforms_.sunDir, math::normalize(s.sunDirection));
+  Shader::set(litUniforms_.sunColor, s.hasSun ? s.sunColor : Vec3(0.f));
   const auto& a = s.settings.ambient;
-  lit_.set("uAmbient", s.hasSun ? Vec3(a.r, a.g, a.b) : Vec3(a.r, a.g, a.b) * 2.f);
-  lit_.set("uCamPos", s.cameraPosition);
+  Shader::set(litUniforms_.ambient, s.hasSun ? Vec3(a.r, a.g, a.b) : Vec3(a.r, a.g, a.b) * 2.f);
+  Shader::set(litUniforms_.camPos, s.cameraPosition);
   const auto& f = s.settings.fogColor;
-  lit_.set("uFogColor", Vec3(f.r, f.g, f.b));
-  lit_.set("uFog", Vec3(s.settings.fogStart, s.settings.fogEnd, s.settings.fog ? 1.f : 0.f));
-  lit_.set("uShadowOn", s.shadows ? 1.f : 0.f);
-  lit_.set("uShadowStrength", s.shadowStrength);
+  Shader::set(litUniforms_.fogColor, Vec3(f.r, f.g, f.b));
+  Shader::set(litUniforms_.fog, Vec3(s.settings.fogStart, s.settings.fogEnd, s.settings.fog ? 1.f : 0.f));
+  Shader::set(litUniforms_.shadowOn, s.shadows ? 1.f : 0.f);
+  Shader::set(litUniforms_.shadowStrength, s.shadowStrength);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-  lit_.set("uShadow", 0);
+  Shader::set(litUniforms_.shadow, 0);
 }
 
 int ScenePass::renderLit(const ViewSetup& s, uint32_t cullingMask) {

@@ -79,6 +79,10 @@ class ScenePass {
   void beginShadow(const Mat4& lightViewProjection);
 
   Shader lit_, shadow_;
+  struct LitUniforms {
+    Shader::Uniform viewProj, lightViewProj, sunDir, sunColor, ambient, camPos, fogColor, fog, shadowOn, shadowStrength, shadow;
+  } litUniforms_;
+  Shader::Uniform shadowViewProj_;
   std::array<std::unique_ptr<GpuMesh>, kShapeCount> meshes_;
   std::array<MeshData, kShapeCount> meshData_;
   // Per shape: opaque instances then transparent ones, each with its layer and whether it casts a
@@ -91,7 +95,8 @@ class ScenePass {
     size_t castersFrom = 0, castersCount = 0;
     size_t opaqueOffset = 0, transparentOffset = 0, castersOffset = 0;  // bytes into the instance buffer
   };
-  static void gatherCasters(Bucket& b);
+  // The casters, when they are not one run of the lit instances, as copies of their own.
+  static void copyCasters(Bucket& b);
   // A camera that sees only some of the layers present draws from its own upload.
   struct Culled {
     std::vector<InstanceData> opaque, transparent;

@@ -68,15 +68,14 @@ Shader& Shader::operator=(Shader&& o) noexcept {
 }
 
 GLint Shader::location(const char* name) {
-  // The address alone could be a reused buffer holding another name: the text is checked too.
-  for (const Location& l : locations_)
-    if (l.seenAt == name && std::strcmp(l.name.c_str(), name) == 0) return l.location;
-  for (const Location& l : locations_)
-    if (std::strcmp(l.name.c_str(), name) == 0) return l.location;
+  for (const auto& [known, loc] : locations_)
+    if (std::strcmp(known.c_str(), name) == 0) return loc;
   GLint loc = glGetUniformLocation(program_, name);
-  locations_.push_back({name, name, loc});
+  locations_.emplace_back(name, loc);
   return loc;
 }
+
+void Shader::set(Uniform u, const Mat4& m) { glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(m)); }
 
 void Shader::set(const char* name, const Mat4& m) { glUniformMatrix4fv(location(name), 1, GL_FALSE, glm::value_ptr(m)); }
 
