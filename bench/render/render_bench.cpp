@@ -197,6 +197,7 @@ void BM_RenderSubmit(benchmark::State& state) {
   }
   state.counters["gl_calls"] = static_cast<double>(rec.calls.size());
   state.counters["meshes"] = static_cast<double>(r.stats().meshes);
+  state.counters["quads"] = static_cast<double>(r.stats().particles);
 }
 BENCHMARK(BM_RenderSubmit)->Unit(benchmark::kMicrosecond);
 
@@ -230,7 +231,13 @@ void BM_RenderSubmit_Baseline(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(rec.calls.data());
   }
+  // The same work as the measured frame: its calls, its meshes and quads, every byte it uploads.
+  size_t bytes = 0;
+  for (const auto& p : sorted) bytes += p.size();
   state.counters["gl_calls"] = static_cast<double>(rec.calls.size());
+  state.counters["meshes"] = static_cast<double>(r.stats().meshes);
+  state.counters["quads"] = static_cast<double>(r.stats().particles);
+  state.counters["upload_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_RenderSubmit_Baseline)->Unit(benchmark::kMicrosecond);
 

@@ -46,14 +46,11 @@ const void* at(size_t bytes) { return reinterpret_cast<const void*>(static_cast<
 constexpr int kSpriteCells = 3;  // soft dot, flake, star, side by side in one texture
 constexpr int kCell = 64;
 
-void quad(std::vector<ParticleVertex>& out, const Vec3& c, const Vec3& ax, const Vec3& ay, const Color& col, int cell) {
+// Six vertices (two triangles) of a quad, written straight into the frame's buffer.
+ParticleVertex* quad(ParticleVertex* at, const Vec3& c, const Vec3& ax, const Vec3& ay, const Color& col, float u0,
+                     float u1) {
   const Vec3 corners[4] = {c - ax - ay, c + ax - ay, c + ax + ay, c - ax + ay};
-  const float u0 = static_cast<float>(cell) / kSpriteCells, u1 = static_cast<float>(cell + 1) / kSpriteCells;
   const float uvs[4][2] = {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}};
-  // Written in place: a vertex built aside and copied in stalls on store forwarding.
-  const size_t n = out.size();
-  out.resize(n + 6);
-  ParticleVertex* at = out.data() + n;
   for (int i : {0, 1, 2, 0, 2, 3}) {
     ParticleVertex& v = *at++;
     v.position[0] = corners[i].x;
@@ -66,6 +63,7 @@ void quad(std::vector<ParticleVertex>& out, const Vec3& c, const Vec3& ax, const
     v.color[2] = col.b;
     v.color[3] = col.a;
   }
+  return at;
 }
 
 // Signed distance to a five-pointed star of outer radius r, pointing up (negative inside).
@@ -114,6 +112,11 @@ int spriteCell(ParticleSprite sprite) { return static_cast<int>(sprite); }
 }  // namespace
 
 ParticlePass::ParticlePass() : shader_(kVs, kFs, "particles") {
+  uniforms_.viewProj = shader_.uniform("uViewProj");
+  uniforms_.camPos = shader_.uniform("uCamPos");
+  uniforms_.fogColor = shader_.uniform("uFogColor");
+  uniforms_.fog = shader_.uniform("uFog");
+  uniforms_.tex = shader_.uniform("uTex");
   vao_ = makeVao({}, vbo_);
   // One texture for every sprite, so each blend mode stays one draw call.
   const int w = kCell * kSpriteCells;
@@ -144,7 +147,7 @@ ParticlePass::~ParticlePass() {
   glDeleteVertexArrays(1, &vao_);
 }
 
-GLuint ParticlePass::makeVao(const std::vector<ParticleVertex>& vertices, GLuint& buffer) {
+GLuint ParticlePass::makeVao(std::span<const ParticleVertex> vertices, GLuint& buffer) {
   GLuint vao = 0;
   glGenVertexArrays(1, &vao);
   glGenBuffers(1, &buffer);
@@ -165,13 +168,13 @@ GLuint ParticlePass::makeVao(const std::vector<ParticleVertex>& vertices, GLuint
 
 void ParticlePass::setup(const Mat4& viewProjection, const Vec3& cameraPosition, const Vec3& fogColor, const Vec3& fog) {
   shader_.use();
-  shader_.set("uViewProj", viewProjection);
-  shader_.set("uCamPos", cameraPosition);
-  shader_.set("uFogColor", fogColor);
-  shader_.set("uFog", fog);
+  Shader::set(uniforms_.viewProj, viewProjection);
+  Shader::set(uniforms_.camPos, cameraPosition);
+  Shader::set(uniforms_.fogColor, fogColor);
+  Shader::set(uniforms_.fog, fog);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture_);
-  shader_.set("uTex", 0);
+  Shader::set(uniforms_.tex, 0);
   glEnable(GL_DEPTH_TEST);
   glDepthMask(GL_FALSE);
   glEnable(GL_BLEND);
@@ -183,43 +186,31 @@ void ParticlePass::finish() {
   glDisable(GL_BLEND);
 }
 
-int ParticlePass::render(const Mat4& view, const Mat4& projection, const Vec3& camPos, const Vec3& fogColor,
-                         const Vec3& fog, uint32_t cullingMask) {
-  vertices_.clear();
-  quads_ = 0;
-  // Camera axes in world space from the view matrix rows.
-  Vec3 right{view[0][0], view[1][0], view[2][0]};
-  Vec3 up{view[0][1], view[1][1], view[2][1]};
-  std::vector<ParticleVertex>& additive = additiveScratch_;  // kept across frames: no allocation per frame
-  additive.clear();
-  for (auto* ps : ParticleSystem::all()) {
-    if (ps->particles().empty()) continue;
-    const int layer = ps->attached() ? ps->object().layer() : kDefaultLayer;
-    if (!((cullingMask >> layer) & 1u)) continue;
-    auto& out = ps->blend == ParticleBlend::Additive ? additive : vertices_;
-    const bool local = !ps->worldSpace && ps->attached();
-    // Spins first, in a run of their own: back to back, the calls overlap instead of each quad
-    // waiting on its own.
-    const auto& particles = ps->particles();
-    spin_.resize(particles.size());
-    if (!ps->stretch)
-      for (size_t k = 0; k < particles.size(); ++k)
-        spin_[k] = {std::cos(particles[k].rotation), std::sin(particles[k].rotation)};
-    for (size_t k = 0; k < particles.size(); ++k) {
-      const auto& p = particles[k];
-      float t = std::clamp(p.age / p.lifetime, 0.f, 1.f);
-      Color c = p.color;
-      if (!ps->colorOverLife.empty()) {
-        Color k = evaluate(ps->colorOverLife, t);
+ParticleVertex* ParticlePass::buildQuads(const ParticleSystem& ps, const Vec3& right, const Vec3& up,
+                                         const Vec3& camPos, ParticleVertex* out) {
+  // What holds for the whole system is decided once, outside the particle loop.
+  const bool local = !ps.worldSpace && ps.attached();
+  const bool colorCurve = !ps.colorOverLife.empty(), sizeCurve = !ps.sizeOverLife.empty();
+  const bool flake = ps.sprite == ParticleSprite::Flake;
+  const int cell = spriteCell(ps.sprite);
+  const float u0 = static_cast<float>(cell) / kSpriteCells, u1 = static_cast<float>(cell + 1) / kSpriteCells;
+  for (const Particle& p : ps.particles()) {
+    Color c = p.color;
+    float half = 0.5f * p.size;
+    if (colorCurve || sizeCurve) {
+      const float t = std::clamp(p.age / p.lifetime, 0.f, 1.f);
+      if (colorCurve) {
+        Color k = evaluate(ps.colorOverLife, t);
         c = {c.r * k.r, c.g * k.g, c.b * k.b, c.a * k.a};
       }
-      float half = 0.5f * p.size * evaluate(ps->sizeOverLife, t);
-      if (half <= 0.f || c.a <= 0.f) continue;
-      Vec3 pos = local ? ps->transform().transformPoint(p.position) : p.position;
-      Vec3 vel = local ? ps->transform().transformDirection(p.velocity) : p.velocity;
-      Vec3 ax, ay;
-      const int cell = spriteCell(ps->sprite);
-      if (ps->stretch && glm::length(vel) > 0.01f) {
+      if (sizeCurve) half *= evaluate(ps.sizeOverLife, t);
+    }
+    if (half <= 0.f || c.a <= 0.f) continue;
+    const Vec3 pos = local ? ps.transform().transformPoint(p.position) : p.position;
+    Vec3 ax, ay;
+    if (ps.stretch) {
+      const Vec3 vel = local ? ps.transform().transformDirection(p.velocity) : p.velocity;
+      if (glm::length(vel) > 0.01f) {
         // Long along the motion as seen from the camera.
         Vec3 toCam = math::normalize(camPos - pos);
         Vec3 along = vel - toCam * glm::dot(vel, toCam);
@@ -228,27 +219,50 @@ int ParticlePass::render(const Mat4& view, const Mat4& projection, const Vec3& c
         along /= len;
         ax = glm::cross(along, toCam) * half;
         ay = along * (half + glm::length(vel) * 0.04f);
-      } else {
-        const Vec2 spin = ps->stretch ? Vec2(std::cos(p.rotation), std::sin(p.rotation)) : spin_[k];
-        float cs = spin.x, sn = spin.y;
-        ax = (right * cs + up * sn) * half;
-        ay = (up * cs - right * sn) * half;
-        if (ps->sprite == ParticleSprite::Flake) {
-          // A paper card: narrower than long, turning edge-on and back as it tumbles, brighter face-on.
-          float flip = std::abs(std::cos(p.rotation * 2.3f));
-          ax *= 0.6f;
-          ay *= std::max(0.15f, flip);
-          float shade = 0.6f + 0.4f * flip;
-          c = {c.r * shade, c.g * shade, c.b * shade, c.a};
-        }
+        out = quad(out, pos, ax, ay, c, u0, u1);
+        continue;
       }
-      quad(out, pos, ax, ay, c, cell);
-      ++quads_;
     }
+    const float cs = p.turn.x, sn = p.turn.y;
+    ax = (right * cs + up * sn) * half;
+    ay = (up * cs - right * sn) * half;
+    if (flake) {
+      // A paper card: narrower than long, turning edge-on and back as it tumbles, brighter face-on.
+      float flip = std::abs(std::cos(p.rotation * 2.3f));
+      ax *= 0.6f;
+      ay *= std::max(0.15f, flip);
+      float shade = 0.6f + 0.4f * flip;
+      c = {c.r * shade, c.g * shade, c.b * shade, c.a};
+    }
+    out = quad(out, pos, ax, ay, c, u0, u1);
   }
+  return out;
+}
+
+int ParticlePass::render(const Mat4& view, const Mat4& projection, const Vec3& camPos, const Vec3& fogColor,
+                         const Vec3& fog, uint32_t cullingMask) {
+  // Camera axes in world space from the view matrix rows.
+  const Vec3 right{view[0][0], view[1][0], view[2][0]};
+  const Vec3 up{view[0][1], view[1][1], view[2][1]};
+  auto seen = [cullingMask](const ParticleSystem& ps) {
+    const int layer = ps.attached() ? ps.object().layer() : kDefaultLayer;
+    return !ps.particles().empty() && ((cullingMask >> layer) & 1u);
+  };
+  // Room for every live particle, then each quad written once in its place: alpha systems first, then
+  // additive ones, so each blend mode is one run of the buffer.
+  size_t most = 0;
+  for (const ParticleSystem* ps : ParticleSystem::all()) most += ps->particles().size();
+  vertices_.resize(most * 6);
+  ParticleVertex* const begin = vertices_.data();
+  ParticleVertex* out = begin;
+  for (const ParticleSystem* ps : ParticleSystem::all())
+    if (ps->blend != ParticleBlend::Additive && seen(*ps)) out = buildQuads(*ps, right, up, camPos, out);
+  alphaVertices_ = static_cast<size_t>(out - begin);
+  for (const ParticleSystem* ps : ParticleSystem::all())
+    if (ps->blend == ParticleBlend::Additive && seen(*ps)) out = buildQuads(*ps, right, up, camPos, out);
+  vertices_.resize(static_cast<size_t>(out - begin));
+  quads_ = vertices_.size() / 6;
   if (quads_ == 0) return 0;
-  alphaVertices_ = vertices_.size();
-  vertices_.insert(vertices_.end(), additive.begin(), additive.end());
   glBindBuffer(GL_ARRAY_BUFFER, vbo_);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices_.size() * sizeof(ParticleVertex)), vertices_.data(),
                GL_STREAM_DRAW);

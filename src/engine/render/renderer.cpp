@@ -87,10 +87,20 @@ void Renderer::render(int w, int h) {
   // The shadow map follows the main camera's view.
   Camera* mainCam = Camera::main();
   if (!mainCam && !cameras.empty()) mainCam = cameras.front();
+  ViewSetup ms;  // the main camera's, when the shadows needed it: its own pass takes it as it is
+  bool haveMain = false;
   if (base.shadows && mainCam && stats_.meshes > 0) {
-    ViewSetup ms;
     setupFor(*mainCam, w, h, ms);
-    base.lightViewProjection = ScenePass::fitSunMatrix(base.sunDirection, ms.view, ms.projection, shadowDistance);
+    haveMain = true;
+    // A still camera under a still sun (a fight, a menu) keeps its light matrix: fitting it takes
+    // three matrix inverses.
+    LightFit& fit = lightFit_;
+    if (!fit.valid || fit.sunDirection != base.sunDirection || fit.view != ms.view || fit.projection != ms.projection ||
+        fit.distance != shadowDistance) {
+      fit = {true, base.sunDirection, ms.view, ms.projection, shadowDistance,
+             ScenePass::fitSunMatrix(base.sunDirection, ms.view, ms.projection, shadowDistance)};
+    }
+    base.lightViewProjection = fit.lightViewProjection;
     stats_.drawCalls += scene_->renderShadows(base.lightViewProjection, ScenePass::Target{0, {0, 0, w, h}});
   } else {
     base.shadows = false;
@@ -99,7 +109,13 @@ void Renderer::render(int w, int h) {
   const Vec3 fog{settings.fogStart, settings.fogEnd, settings.fog ? 1.f : 0.f};
   for (Camera* cam : cameras) {
     ViewSetup s = base;
-    setupFor(*cam, w, h, s);
+    if (haveMain && cam == mainCam) {
+      s.view = ms.view;
+      s.projection = ms.projection;
+      s.cameraPosition = ms.cameraPosition;
+    } else {
+      setupFor(*cam, w, h, s);
+    }
     switch (cam->clearFlags) {
       case ClearFlags::SolidColor:
       case ClearFlags::Skybox: {

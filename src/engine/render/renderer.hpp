@@ -53,6 +53,14 @@ class Renderer {
   std::unique_ptr<UiPass> ui_;
   RenderStats stats_;
   ViewSetup lastSetup_;
+  struct LightFit {
+    bool valid = false;
+    Vec3 sunDirection{0.f};
+    Mat4 view{1.f}, projection{1.f};
+    float distance = 0.f;
+    Mat4 lightViewProjection{1.f};
+  };
+  LightFit lightFit_;  // the last shadow fit and what it was made from
   bool lastShadows_ = false;
   const Scene* warnedScene_ = nullptr;  // compared, never dereferenced
   std::string warnedName_;

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -100,6 +101,18 @@ const void* at(size_t bytes) { return reinterpret_cast<const void*>(static_cast<
 
 ScenePass::ScenePass()
     : lit_(kLitVs, kLitFs, "lit"), shadow_(kShadowVs, kShadowFs, "shadow") {
+  litUniforms_.viewProj = lit_.uniform("uViewProj");
+  litUniforms_.lightViewProj = lit_.uniform("uLightViewProj");
+  litUniforms_.sunDir = lit_.uniform("uSunDir");
+  litUniforms_.sunColor = lit_.uniform("uSunColor");
+  litUniforms_.ambient = lit_.uniform("uAmbient");
+  litUniforms_.camPos = lit_.uniform("uCamPos");
+  litUniforms_.fogColor = lit_.uniform("uFogColor");
+  litUniforms_.fog = lit_.uniform("uFog");
+  litUniforms_.shadowOn = lit_.uniform("uShadowOn");
+  litUniforms_.shadowStrength = lit_.uniform("uShadowStrength");
+  litUniforms_.shadow = lit_.uniform("uShadow");
+  shadowViewProj_ = shadow_.uniform("uLightViewProj");
   for (int i = 0; i < kShapeCount; ++i) {
     meshData_[i] = makeShape(static_cast<Shape>(i));
     meshes_[i] = std::make_unique<GpuMesh>(meshData_[i]);
@@ -134,19 +147,17 @@ ScenePass::~ScenePass() {
   glDeleteBuffers(1, &culledBuffer_);
 }
 
+namespace {
+// One instance written in place from registers: built aside and copied in, its pieces stall on store
+// forwarding.
+void writeInstance(InstanceData* d, const Vec4& color, const Vec4& emission, const Mat4& model) {
+  std::memcpy(d->color, &color, sizeof d->color);
+  std::memcpy(d->emission, &emission, sizeof d->emission);
+  std::memcpy(d->model, glm::value_ptr(model), sizeof d->model);
+}
+}  // namespace
+
 size_t ScenePass::collect() {
-  for (auto& b : buckets_) {
-    b.opaque.clear();
-    b.transparent.clear();
-    b.casters.clear();
-    b.opaqueLayers.clear();
-    b.transparentLayers.clear();
-  }
-  layersPresent_ = 0;
-  size_t count = 0;
-  // Bounds and colours in locals: members and returned colours round-trip through memory in ways
-  // that stall on store forwarding, and this loop runs over every mesh each frame.
-  Vec3 lo{0.f}, hi{0.f};
   const std::vector<MeshRenderer*>& renderers = renderers_.get();
   if (transformsBuild_ != renderers_.builds()) {
     // A component's transform is its object's for life: kept with the list, a frame skips two hops each.
@@ -154,47 +165,96 @@ size_t ScenePass::collect() {
     for (MeshRenderer* mr : renderers) transforms_.push_back(&mr->transform());
     transformsBuild_ = renderers_.builds();
   }
-  for (size_t i = 0; i < renderers.size(); ++i) {
-    MeshRenderer* mr = renderers[i];
-    // Colours as whole vectors: the instance is copied on in 16-byte pieces, which stall when they
-    // meet four separate float stores.
-    InstanceData d;
-    const Material* mat = mr->material.get();
+  const size_t count = renderers.size();
+  // Every list sized for the most it may take (growth leaves memory as it is), written through plain
+  // pointers, and cut to what it took at the end.
+  struct Fill {
+    InstanceData *opaque, *transparent;
+    uint8_t *opaqueLayers, *transparentLayers, *opaqueCasts, *transparentCasts;
+    // Whether the casters are one run: the opaque ones end the opaque run when all of them are in its
+    // trailing run of casters, the transparent ones start theirs when all are in the leading run.
+    size_t opaqueCasters, opaqueTrail, transparentCasters, transparentLead;
+    bool transparentLeading;
+  };
+  std::array<Fill, kShapeCount> fill;
+  for (int s = 0; s < kShapeCount; ++s) {
+    Bucket& b = buckets_[s];
+    for (auto* v : {&b.opaque, &b.transparent}) v->resize(count);
+    for (auto* v : {&b.opaqueLayers, &b.transparentLayers, &b.opaqueCasts, &b.transparentCasts}) v->resize(count);
+    fill[s] = {b.opaque.data(),       b.transparent.data(),     b.opaqueLayers.data(),
+               b.transparentLayers.data(), b.opaqueCasts.data(), b.transparentCasts.data(),
+               0, 0, 0, 0, true};
+  }
+  // Bounds and colours in locals: members and returned colours round-trip through memory in ways
+  // that stall on store forwarding, and this loop runs over every mesh each frame.
+  Vec3 lo{0.f}, hi{0.f};
+  uint32_t layers = 0;
+  static_assert(sizeof(Color) == sizeof(Vec4));
+  for (size_t i = 0; i < count; ++i) {
+    const MeshRenderer& mr = *renderers[i];
+    const Material* mat = mr.material.get();
     Vec4 color, emission(0.f);
-    static_assert(sizeof(Color) == sizeof(Vec4));
-    std::memcpy(&color, &mr->color, sizeof color);
+    std::memcpy(&color, &mr.color, sizeof color);
     if (mat) {
       Vec4 tint;
       std::memcpy(&tint, &mat->color, sizeof tint);
       color = tint * color;
       std::memcpy(&emission, &mat->emission, sizeof emission);
     }
-    emission.w = mr->receiveShadows ? 1.f : 0.f;
-    std::memcpy(d.color, &color, sizeof d.color);
-    std::memcpy(d.emission, &emission, sizeof d.emission);
+    emission.w = mr.receiveShadows ? 1.f : 0.f;
     const float alpha = color.w;
     const Mat4& m = transforms_[i]->localToWorldMatrix();
-    std::memcpy(d.model, glm::value_ptr(m), sizeof d.model);
-    auto& bucket = buckets_[static_cast<int>(mr->shape)];
-    const bool transparent = alpha < 0.999f;
-    (transparent ? bucket.transparent : bucket.opaque).push_back(d);
-    const auto layer = static_cast<uint8_t>(mr->object().layer());
-    (transparent ? bucket.transparentLayers : bucket.opaqueLayers).push_back(layer);
-    layersPresent_ |= 1u << layer;
-    if (mr->castShadows && alpha > 0.5f) bucket.casters.push_back(d);
+    Fill& f = fill[static_cast<int>(mr.shape)];
+    const auto layer = static_cast<uint8_t>(mr.object().layer());
+    const uint8_t casts = mr.castShadows && alpha > 0.5f;
+    if (alpha < 0.999f) {
+      writeInstance(f.transparent++, color, emission, m);
+      *f.transparentLayers++ = layer;
+      *f.transparentCasts++ = casts;
+      f.transparentCasters += casts;
+      f.transparentLeading = f.transparentLeading && casts;
+      f.transparentLead += f.transparentLeading;
+    } else {
+      writeInstance(f.opaque++, color, emission, m);
+      *f.opaqueLayers++ = layer;
+      *f.opaqueCasts++ = casts;
+      f.opaqueCasters += casts;
+      f.opaqueTrail = casts ? f.opaqueTrail + 1 : 0;
+    }
+    layers |= 1u << layer;
     const Vec3 p{m[3]};
-    if (count == 0) lo = hi = p;
+    if (i == 0) lo = hi = p;
     lo = glm::min(lo, p);
     hi = glm::max(hi, p);
-    ++count;
   }
+  layersPresent_ = layers;
   if (count > 0) boundsMin_ = lo, boundsMax_ = hi;
+  for (int s = 0; s < kShapeCount; ++s) {
+    Bucket& b = buckets_[s];
+    const Fill& f = fill[s];
+    b.opaque.resize(static_cast<size_t>(f.opaque - b.opaque.data()));
+    b.transparent.resize(static_cast<size_t>(f.transparent - b.transparent.data()));
+    b.opaqueLayers.resize(b.opaque.size());
+    b.opaqueCasts.resize(b.opaque.size());
+    b.transparentLayers.resize(b.transparent.size());
+    b.transparentCasts.resize(b.transparent.size());
+    b.casters.clear();
+    if (f.opaqueCasters == f.opaqueTrail && f.transparentCasters == f.transparentLead) {
+      // The shadow map keeps the nearest depth whatever order its casters come in: when they are one
+      // run of the lit instances (the usual scene: every opaque mesh casts, no transparent one does),
+      // they are drawn from there.
+      b.castersFrom = b.opaque.size() - f.opaqueTrail;
+      b.castersCount = f.opaqueTrail + f.transparentLead;
+    } else {
+      copyCasters(b);
+    }
+  }
   // One upload for the frame: every bucket's runs back to back.
   size_t total = 0;
   for (auto& b : buckets_) total += b.opaque.size() + b.transparent.size() + b.casters.size();
   upload(instanceBuffer_, instanceCapacity_, std::max<size_t>(total, 1) * sizeof(InstanceData));
   size_t offset = 0;
-  auto put = [&](const std::vector<InstanceData>& v, size_t& at) {
+  auto put = [&](const UninitializedVector<InstanceData>& v, size_t& at) {
     at = offset;
     if (v.empty()) return;
     glBufferSubData(GL_ARRAY_BUFFER, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(v.size() * sizeof(InstanceData)),
@@ -204,10 +264,23 @@ size_t ScenePass::collect() {
   for (auto& b : buckets_) {
     put(b.opaque, b.opaqueOffset);
     put(b.transparent, b.transparentOffset);
-    put(b.casters, b.castersOffset);
+    if (b.casters.empty()) {
+      // The casters are a run of the lit instances (which follow each other in the buffer).
+      b.castersOffset = b.opaqueOffset + b.castersFrom * sizeof(InstanceData);
+    } else {
+      put(b.casters, b.castersOffset);
+    }
   }
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   return count;
+}
+
+void ScenePass::copyCasters(Bucket& b) {
+  for (size_t k = 0; k < b.opaque.size(); ++k)
+    if (b.opaqueCasts[k]) b.casters.push_back(b.opaque[k]);
+  for (size_t k = 0; k < b.transparent.size(); ++k)
+    if (b.transparentCasts[k]) b.casters.push_back(b.transparent[k]);
+  b.castersCount = b.casters.size();
 }
 
 void ScenePass::upload(GLuint buffer, size_t& capacity, size_t bytes) {
@@ -264,7 +337,7 @@ void ScenePass::beginShadow(const Mat4& lightViewProjection) {
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 2.f);
   shadow_.use();
-  shadow_.set("uLightViewProj", lightViewProjection);
+  Shader::set(shadowViewProj_, lightViewProjection);
 }
 
 int ScenePass::renderShadows(const Mat4& lightViewProjection) {
@@ -281,8 +354,8 @@ int ScenePass::renderShadows(const Mat4& lightViewProjection, const Target& back
   int calls = 0;
   for (int i = 0; i < kShapeCount; ++i) {
     auto& b = buckets_[i];
-    if (b.casters.empty()) continue;
-    meshes_[i]->drawInstanced(instanceBuffer_, b.castersOffset, static_cast<GLsizei>(b.casters.size()));
+    if (b.castersCount == 0) continue;
+    meshes_[i]->drawInstanced(instanceBuffer_, b.castersOffset, static_cast<GLsizei>(b.castersCount));
     ++calls;
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
@@ -293,21 +366,21 @@ int ScenePass::renderShadows(const Mat4& lightViewProjection, const Target& back
 
 void ScenePass::setLitUniforms(const ViewSetup& s) {
   lit_.use();
-  lit_.set("uViewProj", s.projection * s.view);
-  lit_.set("uLightViewProj", s.lightViewProjection);
-  lit_.set("uSunDir", math::normalize(s.sunDirection));
-  lit_.set("uSunColor", s.hasSun ? s.sunColor : Vec3(0.f));
+  Shader::set(litUniforms_.viewProj, s.projection * s.view);
+  Shader::set(litUniforms_.lightViewProj, s.lightViewProjection);
+  Shader::set(litUniforms_.sunDir, math::normalize(s.sunDirection));
+  Shader::set(litUniforms_.sunColor, s.hasSun ? s.sunColor : Vec3(0.f));
   const auto& a = s.settings.ambient;
-  lit_.set("uAmbient", s.hasSun ? Vec3(a.r, a.g, a.b) : Vec3(a.r, a.g, a.b) * 2.f);
-  lit_.set("uCamPos", s.cameraPosition);
+  Shader::set(litUniforms_.ambient, s.hasSun ? Vec3(a.r, a.g, a.b) : Vec3(a.r, a.g, a.b) * 2.f);
+  Shader::set(litUniforms_.camPos, s.cameraPosition);
   const auto& f = s.settings.fogColor;
-  lit_.set("uFogColor", Vec3(f.r, f.g, f.b));
-  lit_.set("uFog", Vec3(s.settings.fogStart, s.settings.fogEnd, s.settings.fog ? 1.f : 0.f));
-  lit_.set("uShadowOn", s.shadows ? 1.f : 0.f);
-  lit_.set("uShadowStrength", s.shadowStrength);
+  Shader::set(litUniforms_.fogColor, Vec3(f.r, f.g, f.b));
+  Shader::set(litUniforms_.fog, Vec3(s.settings.fogStart, s.settings.fogEnd, s.settings.fog ? 1.f : 0.f));
+  Shader::set(litUniforms_.shadowOn, s.shadows ? 1.f : 0.f);
+  Shader::set(litUniforms_.shadowStrength, s.shadowStrength);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-  lit_.set("uShadow", 0);
+  Shader::set(litUniforms_.shadow, 0);
 }
 
 int ScenePass::renderLit(const ViewSetup& s, uint32_t cullingMask) {

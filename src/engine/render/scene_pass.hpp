@@ -9,6 +9,7 @@
 
 #include "engine/render/gl/gpu_mesh.hpp"
 #include "engine/render/gl/shader.hpp"
+#include "engine/render/gl/uninitialized_vector.hpp"
 #include "engine/render/scene/mesh_renderer.hpp"
 #include "engine/render/scene/scene_walk_cache.hpp"
 
@@ -78,14 +79,24 @@ class ScenePass {
   void beginShadow(const Mat4& lightViewProjection);
 
   Shader lit_, shadow_;
+  struct LitUniforms {
+    Shader::Uniform viewProj, lightViewProj, sunDir, sunColor, ambient, camPos, fogColor, fog, shadowOn, shadowStrength, shadow;
+  } litUniforms_;
+  Shader::Uniform shadowViewProj_;
   std::array<std::unique_ptr<GpuMesh>, kShapeCount> meshes_;
   std::array<MeshData, kShapeCount> meshData_;
-  // Per shape: opaque instances then transparent ones; casters flagged separately.
+  // Per shape: opaque instances then transparent ones, each with its layer and whether it casts a
+  // shadow. The casters are drawn from a run of those (from `castersFrom` of the opaque ones on) or,
+  // when they are not one run, from copies of their own in `casters`.
   struct Bucket {
-    std::vector<InstanceData> opaque, transparent, casters;
-    std::vector<uint8_t> opaqueLayers, transparentLayers;  // per instance
-    size_t opaqueOffset = 0, transparentOffset = 0, castersOffset = 0;
+    UninitializedVector<InstanceData> opaque, transparent, casters;
+    UninitializedVector<uint8_t> opaqueLayers, transparentLayers;  // per instance
+    UninitializedVector<uint8_t> opaqueCasts, transparentCasts;    // per instance, 0 or 1
+    size_t castersFrom = 0, castersCount = 0;
+    size_t opaqueOffset = 0, transparentOffset = 0, castersOffset = 0;  // bytes into the instance buffer
   };
+  // The casters, when they are not one run of the lit instances, as copies of their own.
+  static void copyCasters(Bucket& b);
   // A camera that sees only some of the layers present draws from its own upload.
   struct Culled {
     std::vector<InstanceData> opaque, transparent;

@@ -1,6 +1,7 @@
 // Particle simulation: repeatable for a seed, emission and life cycle, and the game's effect templates.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -268,6 +269,26 @@ TEST(Particles, SpinTurnsEachParticleAndRepeats) {
   auto a = run(9), b = run(9);
   ASSERT_EQ(a.size(), 40u);
   EXPECT_EQ(a, b);
+  // The facing kept with each particle is its rotation's, exactly, spinning or not (quads are built from it).
+  Engine e(config(9));
+  e.scenes().createScene("Test");
+  auto& spinning = Object::create("Spinner")->addComponent<ParticleSystem>();
+  spinning.bursts = {{0.f, 20}};
+  spinning.startLifetime = {5, 5};
+  spinning.startSpin = {2, 4};
+  auto& still = Object::create("Still")->addComponent<ParticleSystem>();
+  still.bursts = {{0.f, 20}};
+  still.startLifetime = {5, 5};
+  for (int frame = 0; frame < 20; ++frame) {
+    e.runFrame();
+    for (const ParticleSystem* ps : {&spinning, &still}) {
+      ASSERT_EQ(ps->particles().size(), 20u);
+      for (const Particle& p : ps->particles()) {
+        ASSERT_EQ(p.turn.x, std::cos(p.rotation)) << frame;
+        ASSERT_EQ(p.turn.y, std::sin(p.rotation)) << frame;
+      }
+    }
+  }
   int negative = 0;
   for (float t : a) {
     EXPECT_GE(std::abs(t), 2.f * 0.5f - 1e-3f);  // half a second at 2..4 rad/s

@@ -357,3 +357,60 @@ TEST_F(RenderTest, CameraCanvasesByDepthThenOverlaysBySortingOrder) {
 
 }  // namespace
 
+
+namespace {
+// One layout of shadow casters over a ground plane: the same boxes (left, middle, right), created in
+// `order`, with their colours and whether each casts.
+struct CasterLayout {
+  const char* name;
+  int order[3];
+  float alpha[3];
+  bool casts[3];
+};
+}  // namespace
+
+// The shadow map draws the casters either straight from the lit instances (when they are one run of
+// them) or from copies of their own; both must give the picture the creation order does not change.
+TEST_F(RenderTest, ShadowCastersGiveTheSamePictureWhateverTheirOrder) {
+  Object* cam = Object::create("Camera");
+  cam->setTag("MainCamera");
+  cam->transform().setPosition({0, 6, -8});
+  cam->transform().setRotation(math::euler({35, 0, 0}));
+  cam->addComponent<Camera>().backgroundColor = {0.5f, 0.7f, 0.9f, 1};
+  Object* sun = Object::create("Sun");
+  sun->transform().setRotation(math::euler({60, 20, 0}));
+  sun->addComponent<Light>();
+  meshObject("Ground", Shape::Plane, {0, 0, 0}, {2, 1, 2}, {0.7f, 0.7f, 0.7f, 1})->getComponent<MeshRenderer>()->castShadows =
+      false;
+
+  const CasterLayout layouts[] = {
+      // Opaque: the casters end the opaque run (shared), or a non-caster follows one (copied).
+      {"opaque casters last", {1, 0, 2}, {1, 1, 1}, {true, false, true}},
+      {"a non-caster between casters", {0, 1, 2}, {1, 1, 1}, {true, false, true}},
+      // Transparent (alpha above a half casts): the casters start the transparent run, or not.
+      {"transparent caster first", {2, 1, 0}, {1, 0.3f, 0.7f}, {true, true, true}},
+      {"transparent caster after a non-caster", {0, 1, 2}, {1, 0.3f, 0.7f}, {true, true, true}},
+      // The first layout with the right box casting nothing: its shadow must go.
+      {"right box casts nothing", {1, 0, 2}, {1, 1, 1}, {true, false, false}},
+  };
+  const float xs[3] = {-2.5f, 0.f, 2.5f};
+  std::vector<Picture> pictures;
+  for (const CasterLayout& l : layouts) {
+    Object* root = Object::create("Boxes");
+    for (int k : l.order) {
+      Object* box = Object::create("Box", &root->transform());
+      box->transform().setPosition({xs[k], 1.2f, 0});
+      auto& mr = box->addComponent<MeshRenderer>();
+      mr.color = {0.8f, 0.3f, 0.2f, l.alpha[k]};
+      mr.castShadows = l.casts[k];
+    }
+    session_->frame();
+    pictures.push_back(shootPicture(*session_, std::string("casters_") + std::to_string(pictures.size())));
+    ASSERT_FALSE(pictures.back().px.empty()) << l.name;
+    root->destroy();
+    session_->frame();
+  }
+  EXPECT_TRUE(pictures[0].px == pictures[1].px) << "opaque casters drawn from a run or from copies";
+  EXPECT_TRUE(pictures[2].px == pictures[3].px) << "transparent casters drawn from a run or from copies";
+  EXPECT_FALSE(pictures[0].px == pictures[4].px) << "a caster's shadow is drawn";
+}

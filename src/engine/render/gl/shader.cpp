@@ -75,6 +75,8 @@ GLint Shader::location(const char* name) {
   return loc;
 }
 
+void Shader::set(Uniform u, const Mat4& m) { glUniformMatrix4fv(u.location, 1, GL_FALSE, glm::value_ptr(m)); }
+
 void Shader::set(const char* name, const Mat4& m) { glUniformMatrix4fv(location(name), 1, GL_FALSE, glm::value_ptr(m)); }
 
 }  // namespace engine::render

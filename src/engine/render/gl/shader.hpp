@@ -28,12 +28,22 @@ class Shader {
   void set(const char* name, const Vec3& v) { glUniform3f(location(name), v.x, v.y, v.z); }
   void set(const char* name, const Vec4& v) { glUniform4f(location(name), v.x, v.y, v.z, v.w); }
   void set(const char* name, const Mat4& m);
+  // A uniform looked up once: a pass keeps the handles of those it sets every frame. Like the calls by
+  // name, these set the program in use.
+  struct Uniform {
+    GLint location = -1;
+  };
+  Uniform uniform(const char* name) { return {location(name)}; }
+  static void set(Uniform u, int v) { glUniform1i(u.location, v); }
+  static void set(Uniform u, float v) { glUniform1f(u.location, v); }
+  static void set(Uniform u, const Vec2& v) { glUniform2f(u.location, v.x, v.y); }
+  static void set(Uniform u, const Vec3& v) { glUniform3f(u.location, v.x, v.y, v.z); }
+  static void set(Uniform u, const Mat4& m);
   GLuint id() const { return program_; }
 
  private:
   GLuint program_ = 0;
-  // A program has a dozen uniforms at most: a scan with early-out compares beats hashing each name,
-  // and a frame sets dozens.
+  // A program has a dozen uniforms at most: a scan with early-out compares beats hashing each name.
   std::vector<std::pair<std::string, GLint>> locations_;
 };
 

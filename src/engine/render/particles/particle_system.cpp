@@ -155,6 +155,7 @@ void ParticleSystem::spawnOne() {
   p.lifetime = std::max(0.01f, uniform(rng_, startLifetime.x, startLifetime.y));
   p.size = uniform(rng_, startSize.x, startSize.y);
   p.rotation = uniform(rng_, 0.f, 6.2831853f);
+  p.turn = {std::cos(p.rotation), std::sin(p.rotation)};
   p.color = Color::lerp(startColorMin, startColorMax, uniform(rng_, 0.f, 1.f));
   // Drawn only when spinning, so emitters without spin repeat the sequences they always had.
   if (startSpin.x != 0.f || startSpin.y != 0.f)
@@ -172,7 +173,10 @@ void ParticleSystem::simulate(float dt) {
     p.age += dt;
     p.velocity = (p.velocity + g * dt) * keep;
     p.position += p.velocity * dt;
-    p.rotation += p.spin * dt;
+    if (p.spin != 0.f) {
+      p.rotation += p.spin * dt;
+      p.turn = {std::cos(p.rotation), std::sin(p.rotation)};
+    }
   }
   std::erase_if(particles_, [](const Particle& p) { return p.age >= p.lifetime; });
 

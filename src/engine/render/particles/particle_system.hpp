@@ -42,6 +42,7 @@ struct Particle {
   float size = 1.f;
   float rotation = 0.f;
   float spin = 0.f;  // radians per second
+  Vec2 turn{1.f, 0.f};  // cos and sin of rotation, refreshed when it changes (drawn every frame)
   Color color;
 };
 

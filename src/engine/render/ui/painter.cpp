@@ -28,7 +28,11 @@ void main() { fragColor = vColor * texture(uTex, vUv); }
 const void* at(size_t bytes) { return reinterpret_cast<const void*>(static_cast<uintptr_t>(bytes)); }
 }  // namespace
 
-UiPainter::UiPainter() : shader_(kVs, kFs, "ui") { vao_ = makeVao({}, vbo_); }
+UiPainter::UiPainter() : shader_(kVs, kFs, "ui") {
+  screen_ = shader_.uniform("uScreen");
+  tex_ = shader_.uniform("uTex");
+  vao_ = makeVao({}, vbo_);
+}
 
 UiPainter::~UiPainter() {
   glDeleteBuffers(1, &vbo_);
@@ -103,8 +107,8 @@ void UiPainter::state(int w, int h) {
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   shader_.use();
-  shader_.set("uScreen", Vec2(static_cast<float>(w), static_cast<float>(h)));
-  shader_.set("uTex", 0);
+  Shader::set(screen_, Vec2(static_cast<float>(w), static_cast<float>(h)));
+  Shader::set(tex_, 0);
   glActiveTexture(GL_TEXTURE0);
 }
 

@@ -64,6 +64,7 @@ class UiPainter {
   void state(int w, int h);
 
   Shader shader_;
+  Shader::Uniform screen_, tex_;
   GLuint vao_ = 0, vbo_ = 0;
   size_t capacity_ = 0;
   std::vector<UiVertex> vertices_;

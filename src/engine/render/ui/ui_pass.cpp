@@ -38,7 +38,9 @@ void UiPass::snapshot() {
   if (++frame_ % 256 == 0) {
     std::erase_if(layouts_, [&](const auto& e) { return frame_ - e.second.lastFrame > 256; });
     std::erase_if(items_, [&](const auto& e) { return frame_ - e.second.lastFrame > 256; });
+    byPlace_.clear();
   }
+  place_ = 0;
 }
 
 int UiPass::render(Camera* camera, int w, int h) {
@@ -113,7 +115,15 @@ void UiPass::drawCached(const ui::DrawItem& item) {
   // again while nothing they depend on changed (sprites keep their place in the atlas; glyphs keep
   // theirs until the atlas is rebuilt).
   const auto key = reinterpret_cast<uintptr_t>(item.object) | (text ? 1u : 0u);
-  ItemVertices& c = items_[key];
+  const size_t place = place_++;
+  ItemVertices* hint = place < byPlace_.size() ? byPlace_[place] : nullptr;
+  if (!hint || hint->key != key) {
+    hint = &items_[key];
+    hint->key = key;
+    if (place < byPlace_.size()) byPlace_[place] = hint;
+    else if (place == byPlace_.size() && byPlace_.size() < items_.size()) byPlace_.push_back(hint);
+  }
+  ItemVertices& c = *hint;
   c.lastFrame = frame_;
   const uint64_t atlas = text ? text_->generation() : 0;
   if (c.valid && c.atlasGeneration == atlas && sameLook(c.look, item)) {

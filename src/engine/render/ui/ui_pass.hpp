@@ -58,6 +58,7 @@ class UiPass {
   };
   // An element's vertices as last made, and what they were made from.
   struct ItemVertices {
+    uintptr_t key = 0;
     ui::DrawItem look;
     GLuint texture = 0;
     uint64_t atlasGeneration = 0;
@@ -76,6 +77,10 @@ class UiPass {
   ui::DrawList list_;
   std::unordered_map<const Object*, TextLayout> layouts_;
   std::unordered_map<uintptr_t, ItemVertices> items_;  // by object, low bit set for texts
+  // The entry each place in the frame's drawing order had last frame: a HUD draws the same elements in
+  // the same order frame after frame, so a look-up is mostly one compare. Cleared whenever entries go.
+  std::vector<ItemVertices*> byPlace_;
+  size_t place_ = 0;
   uint64_t frame_ = 0;
 };
 
