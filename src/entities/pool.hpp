@@ -269,7 +269,8 @@ public:
             (void)slot;
             return _flag;
         } else {
-            if (slot < _data.size()) [[likely]]
+            // Without a side list every slot lies in the array (one test instead of a bounds check).
+            if (_overflow.size == 0 || slot < _data.size()) [[likely]]
                 return _data[slot];
             return overflowAt(slot);
         }
