@@ -12,6 +12,13 @@ TypeIndex nextTypeIndex() {
     static std::atomic<TypeIndex> next{0};
     return next++;
 }
+
+TypeIndex assignTypeIndex(std::atomic<TypeIndex>& slot) {
+    TypeIndex expected = NO_TYPE_INDEX;
+    const TypeIndex fresh = nextTypeIndex();
+    if (slot.compare_exchange_strong(expected, fresh, std::memory_order_acq_rel)) return fresh;
+    return expected;  // another thread won; the fresh number stays unused
+}
 }  // namespace detail
 
 namespace {

@@ -25,12 +25,12 @@ struct Entity {
     // valid until the next add or delete of a T anywhere in the world.
     // Throws std::logic_error on a null or dead handle.
     template <class T>
-    T& get() const;
+    [[gnu::always_inline]] T& get() const;
     template <class T>
-    bool has() const;
+    [[gnu::always_inline]] bool has() const;
     // Deletes the component if present; nothing on a dead handle.
     template <class T>
-    void del() const;
+    [[gnu::always_inline]] void del() const;
     // Deletes every component and recycles the entity; nothing on a dead handle.
     void destroy() const;
 

@@ -1,11 +1,27 @@
 #include "entities/filter.hpp"
 
+#include <algorithm>
+
 #include "entities/world.hpp"
 
 namespace entities {
 
 FilterCore::FilterCore(World& world, std::vector<PoolBase*> included, std::vector<PoolBase*> excluded)
-    : _world(&world), _included(std::move(included)), _excluded(std::move(excluded)), _alignment(_included.size()) {}
+    : _world(&world), _included(std::move(included)), _excluded(std::move(excluded)), _alignment(_included.size()) {
+    auto maskOf = [this](uint32_t word) -> MaskWord& {
+        for (MaskWord& m : _masks)
+            if (m.word == word) return m;
+        _masks.push_back(MaskWord{word, 0, 0});
+        return _masks.back();
+    };
+    for (const PoolBase* p : _included) maskOf(p->_signatureWord).included |= p->_signatureMask;
+    for (const PoolBase* p : _excluded) maskOf(p->_signatureWord).excluded |= p->_signatureMask;
+    // Included bits first: most entities fail on a missing one.
+    std::sort(_masks.begin(), _masks.end(),
+              [](const MaskWord& a, const MaskWord& b) { return (a.included != 0) > (b.included != 0); });
+}
+
+void FilterCore::growIndex(EntityId id) { _index.resize(static_cast<size_t>(id) + 1, NONE); }
 
 uint8_t FilterCore::includedIndexOf(TypeIndex type) const {
     for (size_t j = 0; j < _included.size(); ++j)
@@ -24,9 +40,7 @@ void FilterCore::unlock() {
     if (_locks <= 0) throw std::logic_error("[Filter] Unlock without a lock");
     if (--_locks == 0) {
         _alignedMask = 0;
-        // Unlocked, so re-evaluating defers nothing; the list keeps its capacity for the next walk.
-        for (size_t k = 0; k < _pending.size(); ++k) reevaluate(_pending[k]);
-        _pending.clear();
+        if (!_pending.empty()) applyPending();
     }
     for (PoolBase* p : _included) p->unlock();
     _world->releaseLock();
@@ -59,36 +73,19 @@ void FilterCore::refreshAlignment() {
     }
 }
 
-bool FilterCore::matches(EntityId id) const {
-    for (const PoolBase* p : _included)
-        if (!p->has(id)) return false;
-    for (const PoolBase* p : _excluded)
-        if (p->has(id)) return false;
-    return true;
-}
-
-void FilterCore::reevaluate(EntityId id) {
-    const bool match = matches(id);
-    if (match != contains(id)) {
-        if (match) insert(id);
-        else erase(id);
+// Unlocked, so nothing defers; the list keeps its capacity for the next walk. An entity destroyed
+// during the walk has an empty signature and leaves; its id is not reused before this runs.
+void FilterCore::applyPending() {
+    for (size_t k = 0; k < _pending.size(); ++k) {
+        const EntityId id = _pending[k];
+        _index[id] &= ~PENDING;
+        const bool match = matches(_world->_generations.record(id));
+        if (match != contains(id)) {
+            if (match) insert(id);
+            else erase(id);
+        }
     }
-}
-
-void FilterCore::insert(EntityId id) {
-    if (id >= _index.size()) _index.resize(static_cast<size_t>(id) + 1, NONE);
-    _index[id] = static_cast<uint32_t>(_entities.size());
-    _entities.push_back(id);
-}
-
-void FilterCore::erase(EntityId id) {
-    const uint32_t at = _index[id];
-    const EntityId last = _entities.back();
-    _entities[at] = last;
-    _index[last] = at;
-    _entities.pop_back();
-    _index[id] = NONE;
-    ++_orderVersion;
+    _pending.clear();
 }
 
 }  // namespace entities

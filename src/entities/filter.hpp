@@ -22,9 +22,9 @@ template <class... T>
 struct Exc {};
 
 // The live set of entities that have every included type and no excluded one.
-// Membership changes that arrive while the filter is locked are kept and applied when the last
-// lock ends, so a walk sees a stable list; the included pools are locked too, so component slots
-// do not move during the walk.
+// Membership changes that arrive while the filter is locked are kept (once per entity) and applied
+// when the last lock ends, so a walk sees a stable list; the included pools are locked too, so
+// component slots do not move during the walk.
 class FilterCore {
 public:
     FilterCore(World& world, std::vector<PoolBase*> included, std::vector<PoolBase*> excluded);
@@ -33,7 +33,7 @@ public:
 
     size_t count() const { return _entities.size(); }
     EntityId idAt(size_t index) const { return _entities[index]; }
-    bool contains(EntityId id) const { return id < _index.size() && _index[id] != NONE; }
+    bool contains(EntityId id) const { return id < _index.size() && (_index[id] & POSITION) != NONE; }
 
     void lock();
     // Ends one lock; the last one applies the deferred membership changes.
@@ -52,18 +52,59 @@ public:
 
 private:
     friend class World;
-    static constexpr uint32_t NONE = 0xffffffffu;
+    // _index entries: the position in the list (NONE when absent), and a mark while the entity
+    // waits in the pending list.
+    static constexpr uint32_t POSITION = 0x7fffffffu;
+    static constexpr uint32_t NONE = POSITION;
+    static constexpr uint32_t PENDING = 0x80000000u;
 
-    // A component of one of the filter's types was added to or deleted from `id`.
-    void changed(EntityId id) {
-        if (_locks > 0) _pending.push_back(id);
-        else reevaluate(id);
+    // The verdict on an entity's signature (its record in the world's entity table).
+    bool matches(const uint32_t* record) const {
+        for (const MaskWord& m : _masks) {
+            const uint32_t word = record[m.word];
+            if ((word & m.included) != m.included || (word & m.excluded) != 0) return false;
+        }
+        return true;
     }
-    void reevaluate(EntityId id);
-    bool matches(EntityId id) const;
-    void insert(EntityId id);
-    void erase(EntityId id);
+    // The verdict on `id` turned from no to yes (enter) or yes to no (leave).
+    void enter(EntityId id) {
+        if (_locks > 0) defer(id);
+        else insert(id);
+    }
+    void leave(EntityId id) {
+        if (_locks > 0) defer(id);
+        else erase(id);
+    }
+    void defer(EntityId id) {
+        if (id >= _index.size()) growIndex(id);
+        if (_index[id] & PENDING) return;  // re-checked once at the end, however often it changed
+        _index[id] |= PENDING;
+        _pending.push_back(id);
+    }
+    void insert(EntityId id) {
+        if (id >= _index.size()) growIndex(id);
+        _index[id] = static_cast<uint32_t>(_entities.size());
+        _entities.push_back(id);
+    }
+    void erase(EntityId id) {
+        const uint32_t at = _index[id];
+        const EntityId last = _entities.back();
+        _entities[at] = last;
+        _index[last] = at;
+        _entities.pop_back();
+        _index[id] = NONE;
+        ++_orderVersion;
+    }
+    void growIndex(EntityId id);
+    void applyPending();
     void refreshAlignment();
+
+    // Signature bits that must be set (included) and clear (excluded), per signature word.
+    struct MaskWord {
+        uint32_t word = 0;
+        uint32_t included = 0;
+        uint32_t excluded = 0;
+    };
 
     struct Alignment {
         uint64_t poolVersion = ~uint64_t{0};
@@ -73,6 +114,7 @@ private:
     };
 
     World* _world;
+    std::vector<MaskWord> _masks;
     std::vector<PoolBase*> _included;
     std::vector<PoolBase*> _excluded;
     std::vector<EntityId> _entities;

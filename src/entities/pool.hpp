@@ -15,6 +15,7 @@ namespace entities {
 using EntityId = uint32_t;
 
 class World;
+class FilterCore;
 struct Entity;
 
 // Sparse set of one component type: a dense list of entity ids (and, for data components, a dense
@@ -46,7 +47,7 @@ public:
     uint32_t slotOf(EntityId id) const { return _sparse[id] & SLOT_MASK; }
 
     // Number of live components.
-    size_t count() const { return _live; }
+    size_t count() const { return _dense.size() - _marked; }
     // Slots in storage, removed-but-not-compacted ones included; iterate with slotEntity/slotLive.
     size_t slotCount() const { return _dense.size(); }
     EntityId slotEntity(size_t slot) const { return _dense[slot]; }
@@ -54,11 +55,9 @@ public:
 
     bool locked() const { return _locks > 0; }
     void lock() { ++_locks; }
+    // The last unlock compacts the slots removed and joins the values added during the walks.
     void unlock() {
-        if (--_locks == 0) {
-            joinOverflow();
-            compact();
-        }
+        if (--_locks == 0 && _unsettled) settle();
     }
 
     // Type-erased access for generic tools (snapshots, copying, debugging).
@@ -79,36 +78,43 @@ protected:
     // Makes room for `id` and returns its slot; revives a removed slot in place.
     // `revived` tells the caller to reset the value instead of appending one.
     uint32_t insertSlot(EntityId id, bool& revived) {
-        if (id >= _sparse.size()) _sparse.resize(static_cast<size_t>(id) + 1, NO_SLOT);
-        uint32_t& entry = _sparse[id];
-        ++_live;
-        if (entry != NO_SLOT) {  // removed during a lock, slot still there
-            entry &= SLOT_MASK;
-            --_marked;
-            revived = true;
-            return entry;
-        }
-        revived = false;
+        uint32_t& entry = entryFor(id);
+        revived = entry != NO_SLOT;
+        if (revived) [[unlikely]]
+            return revive(entry);
+        return appendSlot(entry, id);
+    }
+    uint32_t appendSlot(uint32_t& entry, EntityId id) {
         entry = static_cast<uint32_t>(_dense.size());
         _dense.push_back(id);
+        return entry;
+    }
+    // The sparse entry of `id`, made on first use.
+    uint32_t& entryFor(EntityId id) {
+        if (id >= _sparse.size()) [[unlikely]]
+            growSparse(id);
+        return _sparse[id];
+    }
+    // An entry removed during a lock, its slot still there.
+    uint32_t revive(uint32_t& entry) {
+        entry &= SLOT_MASK;
+        --_marked;
         return entry;
     }
 
     // Starts removing a present component; false when the pool is locked and the slot was only
     // marked (compacted later), true when the caller must detach it now.
     bool beginErase(EntityId id) {
-        --_live;
-        if (_locks > 0) {
-            _sparse[id] |= REMOVED_BIT;
-            ++_marked;
-            _pendingRemovals.push_back(id);
+        if (_locks > 0) [[unlikely]] {
+            markRemoved(id);
             return false;
         }
         return true;
     }
 
-    // Index bookkeeping of a swap-removal. Returns the slot that must receive the last value,
-    // or NO_SLOT when the removed slot was the last one.
+    // Index bookkeeping of a swap-removal while marks may remain (compaction at the last unlock).
+    // Returns the slot that must receive the last value, or NO_SLOT when the removed slot was the
+    // last one.
     uint32_t detach(EntityId id) {
         const uint32_t entry = _sparse[id];
         const uint32_t slot = entry & SLOT_MASK;
@@ -128,14 +134,25 @@ protected:
         return target;
     }
 
-    // Unlocked, so erasing adds nothing to the list; it keeps its capacity for the next walk.
-    void compact() {
-        for (size_t k = 0; k < _pendingRemovals.size(); ++k) {
-            const EntityId id = _pendingRemovals[k];
-            // skip re-added ones and duplicates
-            if (id < _sparse.size() && _sparse[id] != NO_SLOT && (_sparse[id] & REMOVED_BIT) != 0) eraseNow(id);
-        }
+    [[gnu::noinline]] void growSparse(EntityId id) { _sparse.resize(static_cast<size_t>(id) + 1, NO_SLOT); }
+    [[gnu::noinline]] void markRemoved(EntityId id) {
+        _sparse[id] |= REMOVED_BIT;
+        ++_marked;
+        _pendingRemovals.push_back(id);
+        _unsettled = true;
+    }
+
+    bool markedRemoved(EntityId id) const {
+        return id < _sparse.size() && _sparse[id] != NO_SLOT && (_sparse[id] & REMOVED_BIT) != 0;
+    }
+
+    // Forgets every slot at once (the values are the typed pool's to drop).
+    void clearSlots() {
+        for (EntityId id : _dense) _sparse[id] = NO_SLOT;
+        _dense.clear();
         _pendingRemovals.clear();
+        _marked = 0;
+        ++_orderVersion;
     }
 
     // Puts the components of `order`'s entities first, in that order (ids the pool lacks are
@@ -167,25 +184,35 @@ protected:
     virtual void permuteValues(const std::vector<uint32_t>& fromSlot) = 0;
     // Removes a present component (typed pools do it inline).
     virtual void erase(EntityId id) = 0;
-    virtual void eraseNow(EntityId id) = 0;
+    // Drops every component of an unlocked pool.
+    virtual void clear() = 0;
     // Gives a freshly inserted slot its default value (appended, or reset in place when revived).
     virtual void resetValue(uint32_t slot, bool revived) = 0;
-    // Moves the values added during the lock into the main array.
-    virtual void joinOverflow() {}
+    // At the last unlock: joins the side list to the array and compacts the removed slots.
+    virtual void settle() = 0;
 
     friend class World;
     friend class FilterCore;
 
-private:
+    bool _unsettled = false;  // a walk left removed slots or a side list behind
+    std::vector<EntityId> _pendingRemovals;
+
+    // Shared with the typed pools, whose hot paths are inline.
     TypeIndex _type;
     std::string _name;
     std::vector<uint32_t> _sparse;
     std::vector<EntityId> _dense;
-    std::vector<EntityId> _pendingRemovals;
-    size_t _live = 0;
     size_t _marked = 0;  // entries carrying REMOVED_BIT
     uint64_t _orderVersion = 0;
     int _locks = 0;
+
+    // Set by the owning world: this pool's bit in its entities' signatures, and the filters whose
+    // verdict its changes can alter.
+    uint32_t _signatureWord = 0;
+    uint32_t _signatureMask = 0;
+    std::vector<FilterCore*> _includedBy;
+    std::vector<FilterCore*> _excludedBy;
+    bool _listened = false;  // either list is non-empty
 };
 
 template <class T>
@@ -201,25 +228,32 @@ public:
     const std::type_info& typeInfo() const override { return typeid(T); }
     bool isFlag() const override { return isFlagComponent<T>; }
 
-    // Adds a default-valued component; the caller checked !has(id).
+    // Adds a default-valued component; the caller checked !has(id). Outside walks no slot is
+    // marked removed and there is no side list, so the value is simply appended.
     T& add(EntityId id) {
-        bool revived = false;
-        const uint32_t slot = insertSlot(id, revived);
-        if constexpr (isFlagComponent<T>) {
-            (void)slot;
-            return _flag;
-        } else {
-            if (revived) {
-                atSlot(slot) = T{};
-                return atSlot(slot);
-            }
-            return append();
-        }
+        uint32_t& entry = entryFor(id);
+        if (locked()) [[unlikely]]
+            return addDuringWalk(id);
+        appendSlot(entry, id);
+        if constexpr (isFlagComponent<T>) return _flag;
+        else return _data.emplace_back();
     }
 
     // Removes a present component; the caller checked has(id).
     void remove(EntityId id) {
-        if (beginErase(id)) removeNow(id);
+        if (!beginErase(id)) return;
+        const uint32_t slot = _sparse[id];
+        const uint32_t last = static_cast<uint32_t>(_dense.size() - 1);
+        _sparse[id] = NO_SLOT;
+        if (slot != last) {  // the last component fills the hole
+            const EntityId moved = _dense[last];
+            _dense[slot] = moved;
+            _sparse[moved] = slot;
+            ++_orderVersion;
+            if constexpr (!isFlagComponent<T>) _data[slot] = std::move(_data[last]);
+        }
+        _dense.pop_back();
+        if constexpr (!isFlagComponent<T>) _data.pop_back();
     }
 
     // Value of a present component (or of a removed one still in its slot during a lock).
@@ -235,7 +269,8 @@ public:
             (void)slot;
             return _flag;
         } else {
-            if (slot < _data.size()) [[likely]]
+            // Without a side list every slot lies in the array (one test instead of a bounds check).
+            if (_overflow.size == 0 || slot < _data.size()) [[likely]]
                 return _data[slot];
             return overflowAt(slot);
         }
@@ -274,7 +309,25 @@ public:
 
 protected:
     void erase(EntityId id) override { remove(id); }
-    void eraseNow(EntityId id) override { removeNow(id); }
+    void clear() override {
+        clearSlots();
+        if constexpr (!isFlagComponent<T>) _data.clear();
+    }
+    void settle() override {
+        _unsettled = false;
+        joinOverflow();
+        if (count() == 0) {  // the walks removed every component: no swaps needed
+            clear();
+            return;
+        }
+        // Unlocked, so erasing adds nothing to the list; it keeps its capacity for the next walk.
+        for (size_t k = 0; k < _pendingRemovals.size(); ++k) {
+            const EntityId id = _pendingRemovals[k];
+            if (markedRemoved(id)) removeNow(id);  // skips re-added ones and duplicates
+        }
+        _pendingRemovals.clear();
+    }
+    // Removes a marked component at compaction.
     void removeNow(EntityId id) {
         const size_t last = slotCount() - 1;
         const uint32_t target = detach(id);
@@ -296,14 +349,10 @@ protected:
         }
     }
     void resetValue(uint32_t slot, bool revived) override {
-        if constexpr (!isFlagComponent<T>) {
-            if (revived) atSlot(slot) = T{};
-            else append();
-        } else {
-            (void)slot, (void)revived;
-        }
+        if (revived) reset(slot);
+        else append();
     }
-    void joinOverflow() override {
+    void joinOverflow() {
         if constexpr (!isFlagComponent<T>) {
             if (_overflow.size == 0) return;
             const size_t needed = _data.size() + _overflow.size;
@@ -319,9 +368,32 @@ private:
     [[gnu::noinline, gnu::pure]] T& overflowAt(uint32_t slot) { return _overflow[slot - _data.size()]; }
 
     // A new value at the end of the slots; while locked, growing the array would move every value.
+    // Outside walks there is no side list.
     T& append() {
-        if (_overflow.size == 0 && (!locked() || _data.size() < _data.capacity())) return _data.emplace_back();
-        return _overflow.append();
+        if (!locked()) [[likely]] {
+            if constexpr (isFlagComponent<T>) return _flag;
+            else return _data.emplace_back();
+        }
+        return appendLocked();
+    }
+    [[gnu::noinline]] T& addDuringWalk(EntityId id) {
+        bool revived = false;
+        const uint32_t slot = insertSlot(id, revived);
+        return revived ? reset(slot) : appendLocked();
+    }
+    T& appendLocked() {
+        if constexpr (isFlagComponent<T>) {
+            return _flag;
+        } else {
+            if (_overflow.size == 0 && _data.size() < _data.capacity()) return _data.emplace_back();
+            _unsettled = true;
+            return _overflow.append();
+        }
+    }
+    // A revived slot's fresh default value.
+    [[gnu::noinline]] T& reset(uint32_t slot) {
+        if constexpr (!isFlagComponent<T>) atSlot(slot) = T{};
+        return atSlot(slot);
     }
 
     // Values that never move once made: fixed-size chunks of default-valued slots.

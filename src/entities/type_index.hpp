@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace entities {
@@ -7,15 +8,30 @@ namespace entities {
 using TypeIndex = uint32_t;
 
 namespace detail {
+inline constexpr TypeIndex NO_TYPE_INDEX = 0xffffffffu;
 TypeIndex nextTypeIndex();
-}
+// Hands `slot` a number unless another thread did first; returns the slot's number.
+TypeIndex assignTypeIndex(std::atomic<TypeIndex>& slot);
+// Constant-initialised, so it is safe to read during static initialisation.
+template <class T>
+inline std::atomic<TypeIndex> typeIndexSlot{NO_TYPE_INDEX};
+}  // namespace detail
 
 // A small dense number per component type, handed out on first use; pools and filters are
-// indexed by it. Function-local so it is safe to use during static initialisation.
+// indexed by it.
 template <class T>
 TypeIndex typeIndexOf() {
-    static const TypeIndex index = detail::nextTypeIndex();
-    return index;
+    const TypeIndex index = detail::typeIndexSlot<T>.load(std::memory_order_acquire);
+    if (index != detail::NO_TYPE_INDEX) [[likely]]
+        return index;
+    return detail::assignTypeIndex(detail::typeIndexSlot<T>);
+}
+
+// The number if T has one already, else NO_TYPE_INDEX: no pool of T can exist without it, so
+// look-ups that must not create anything skip the first-use check.
+template <class T>
+TypeIndex knownTypeIndexOf() {
+    return detail::typeIndexSlot<T>.load(std::memory_order_relaxed);
 }
 
 }  // namespace entities

@@ -11,8 +11,7 @@ Entity World::create() {
         id = _freeIds.back();
         _freeIds.pop_back();
     } else {
-        id = static_cast<EntityId>(_generations.size());
-        _generations.push_back(0);
+        id = _generations.push();
     }
     const uint32_t generation = ++_generations[id];
     ++_aliveCount;
@@ -21,8 +20,13 @@ Entity World::create() {
 
 void World::destroy(const Entity& e) {
     if (!isAlive(e)) return;
-    for (PoolBase* pool : _poolOrder)
-        if (pool->has(e.id)) eraseComponent(*pool, e.id);
+    // Only the pools named by the signature; each erase clears its bit.
+    for (size_t w = 1; w <= _generations.signatureWords(); ++w) {
+        while (const uint32_t word = _generations.record(e.id)[w]) {
+            const uint32_t bit = static_cast<uint32_t>(__builtin_ctz(word));
+            eraseComponent(*_poolOrder[(w - 1) * EntityTable::BITS_PER_WORD + bit], e.id);
+        }
+    }
     --_aliveCount;
     // The last odd generation wraps to 0 here; a further life would match handles of the first one,
     // so the id is retired instead of reused.
@@ -43,7 +47,8 @@ std::vector<Entity> World::entities() const {
 size_t World::componentCount(const Entity& e) const {
     if (!isAlive(e)) return 0;
     size_t n = 0;
-    for (const PoolBase* pool : _poolOrder) n += pool->has(e.id) ? 1 : 0;
+    for (size_t w = 1; w <= _generations.signatureWords(); ++w)
+        n += static_cast<size_t>(__builtin_popcount(_generations.record(e.id)[w]));
     return n;
 }
 
@@ -51,16 +56,20 @@ std::vector<TypeIndex> World::componentTypes(const Entity& e) const {
     std::vector<TypeIndex> out;
     if (!isAlive(e)) return out;
     for (const PoolBase* pool : _poolOrder)
-        if (pool->has(e.id)) out.push_back(pool->type());
+        if (hasBit(*pool, e.id)) out.push_back(pool->type());
     return out;
 }
 
 void World::deleteAll(PoolBase& pool) {
-    // Backwards, so that unlocked swap-removal only ever takes the last slot.
-    for (size_t slot = pool.slotCount(); slot-- > 0;) {
-        if (slot >= pool.slotCount()) continue;
-        if (pool.slotLive(slot)) eraseComponent(pool, pool.slotEntity(slot));
+    if (!pool.locked()) {
+        // Filters first, then the whole storage at once.
+        for (size_t slot = 0; slot < pool.slotCount(); ++slot) markRemoved(pool, pool.slotEntity(slot));
+        pool.clear();
+        return;
     }
+    // During a walk the slots stay; each removal is marked.
+    for (size_t slot = 0; slot < pool.slotCount(); ++slot)
+        if (pool.slotLive(slot)) eraseComponent(pool, pool.slotEntity(slot));
 }
 
 PoolBase& World::poolNamed(const std::string& name) {
@@ -73,12 +82,12 @@ PoolBase& World::poolNamed(const std::string& name) {
 void* World::getOrAdd(const Entity& e, PoolBase& pool) {
     if (!isAlive(e)) throwDead(e, "add a component to");
     if (findPool(pool.type()) != &pool) throw std::logic_error("[World] Pool belongs to another world: " + pool.name());
-    if (!pool.has(e.id)) {
+    if (!hasBit(pool, e.id)) {
         bool revived = false;
         // Route through the typed add so values are default-initialised the same way.
         pool.insertSlot(e.id, revived);
         pool.resetValue(pool.slotOf(e.id), revived);
-        notify(pool.type(), e.id);
+        markAdded(pool, e.id);
     }
     return pool.raw(e.id);
 }
@@ -111,35 +120,43 @@ FilterCore& World::filterCore(std::vector<PoolBase*> included, std::vector<PoolB
 
     auto core = std::make_unique<FilterCore>(*this, std::move(included), std::move(excluded));
     FilterCore& f = *core;
-    for (const auto* list : {&f.included(), &f.excluded()})
-        for (PoolBase* p : *list) {
-            auto& listeners = _filtersByType[p->type()];
-            if (std::find(listeners.begin(), listeners.end(), &f) == listeners.end()) listeners.push_back(&f);
-        }
+    auto listen = [&f](std::vector<FilterCore*>& listeners) {
+        if (std::find(listeners.begin(), listeners.end(), &f) == listeners.end()) listeners.push_back(&f);
+    };
+    for (PoolBase* p : f.included()) listen(p->_includedBy), p->_listened = true;
+    for (PoolBase* p : f.excluded()) listen(p->_excludedBy), p->_listened = true;
     // Fill from the smallest included pool, in its storage order.
     PoolBase* smallest = *std::min_element(f.included().begin(), f.included().end(),
                                            [](PoolBase* a, PoolBase* b) { return a->count() < b->count(); });
-    for (size_t slot = 0; slot < smallest->slotCount(); ++slot)
-        if (smallest->slotLive(slot)) f.reevaluate(smallest->slotEntity(slot));
+    for (size_t slot = 0; slot < smallest->slotCount(); ++slot) {
+        const EntityId id = smallest->slotEntity(slot);
+        if (smallest->slotLive(slot) && f.matches(_generations.record(id))) f.insert(id);
+    }
     _filters.emplace(std::move(key), std::move(core));
     return f;
 }
 
 PoolBase& World::addPool(std::unique_ptr<PoolBase> pool) {
     const TypeIndex type = pool->type();
-    if (type >= _pools.size()) {
-        _pools.resize(type + 1);
-        _filtersByType.resize(type + 1);
+    if (type >= _poolByType.size()) {
+        _poolByType.resize(type + 1, nullptr);
+        _poolTable = _poolByType.data();
+        _poolTableSize = _poolByType.size();
     }
-    _pools[type] = std::move(pool);
-    _poolOrder.push_back(_pools[type].get());
-    return *_pools[type];
+    _generations.placeBit(static_cast<uint32_t>(_poolOrder.size()), pool->_signatureWord, pool->_signatureMask);
+    PoolBase& added = *pool;
+    _pools.push_back(std::move(pool));
+    _poolByType[type] = &added;
+    _poolOrder.push_back(&added);
+    return added;
 }
 
 void World::eraseComponent(PoolBase& pool, EntityId id) {
+    markRemoved(pool, id);
     pool.erase(id);
-    notify(pool.type(), id);
 }
+
+void World::throwNull() { throw std::logic_error("[World] Can't get a component of the null entity"); }
 
 void World::throwDead(const Entity& e, const char* what) {
     throw std::logic_error(std::string("[World] Can't ") + what + " a dead entity (id " + std::to_string(e.id) + ")");

@@ -9,6 +9,7 @@
 
 #include "entities/component_registry.hpp"
 #include "entities/entity.hpp"
+#include "entities/entity_table.hpp"
 #include "entities/filter.hpp"
 #include "entities/pool.hpp"
 #include "entities/type_index.hpp"
@@ -25,10 +26,7 @@ public:
 
     // --- entities ---
     Entity create();
-    bool isAlive(const Entity& e) const {
-        return e.world == this && e.id < _generations.size() && _generations[e.id] == e.generation &&
-               (e.generation & 1u) != 0;
-    }
+    bool isAlive(const Entity& e) const { return recordOf(e) != nullptr; }
     // Handle of an id with its current generation (as stored in a filter or pool). For an entity
     // destroyed during a walk this is a dead handle, which stays dead when the id is reused.
     Entity handleOf(EntityId id) const { return Entity{id, _generations[id], const_cast<World*>(this)}; }
@@ -39,29 +37,35 @@ public:
 
     // --- components ---
     template <class T>
-    T& getOrAdd(const Entity& e) {
-        if (!isAlive(e)) [[unlikely]]
+    [[gnu::always_inline]] T& getOrAdd(const Entity& e) {
+        Pool<T>& pool = poolOf<T>();  // first: a new pool may widen the records
+        uint32_t* record = recordOf(e);
+        if (!record) [[unlikely]]
             throwDead(e, "get a component of");
-        Pool<T>& pool = poolOf<T>();
-        if (pool.has(e.id)) return pool.get(e.id);
-        T& value = pool.add(e.id);
-        notify(pool.type(), e.id);
-        return value;
+        const uint32_t word = pool._signatureWord, mask = pool._signatureMask;
+        if (record[word] & mask) return pool.get(e.id);
+        // Filters read signatures only, so they may hear first; the record is then done with.
+        markAdded(pool, e.id, record, word, mask);
+        return pool.add(e.id);
     }
     template <class T>
-    bool has(const Entity& e) const {
-        const PoolBase* pool = findPool(typeIndexOf<T>());
-        return pool && isAlive(e) && pool->has(e.id);
+    [[gnu::always_inline]] bool has(const Entity& e) const {
+        const PoolBase* pool = findPool(knownTypeIndexOf<T>());
+        if (!pool) return false;
+        const uint32_t* record = recordOf(e);
+        return record && (record[pool->_signatureWord] & pool->_signatureMask) != 0;
     }
     template <class T>
-    void del(const Entity& e) {
-        if (!isAlive(e)) return;
-        const TypeIndex type = typeIndexOf<T>();
-        if (type >= _pools.size() || !_pools[type]) return;
-        auto& pool = static_cast<Pool<T>&>(*_pools[type]);
-        if (!pool.has(e.id)) return;
-        pool.remove(e.id);
-        notify(type, e.id);
+    [[gnu::always_inline]] void del(const Entity& e) {
+        PoolBase* pool = findPool(knownTypeIndexOf<T>());
+        if (!pool) return;
+        uint32_t* record = recordOf(e);
+        if (!record) return;
+        const uint32_t word = pool->_signatureWord, mask = pool->_signatureMask;
+        if (!(record[word] & mask)) return;
+        // Filters read signatures only, so they may hear first; the record is then done with.
+        markRemoved(*pool, e.id, record, word, mask);
+        static_cast<Pool<T>*>(pool)->remove(e.id);
     }
     size_t componentCount(const Entity& e) const;
     std::vector<TypeIndex> componentTypes(const Entity& e) const;
@@ -69,7 +73,8 @@ public:
     // Deletes T from every entity that has it.
     template <class T>
     void deleteAll() {
-        if (PoolBase* pool = findPool(typeIndexOf<T>())) deleteAll(*pool);
+        PoolBase* pool = findPool(knownTypeIndexOf<T>());
+        if (pool && pool->count() > 0) deleteAll(*pool);
     }
     void deleteAll(PoolBase& pool);
 
@@ -104,12 +109,11 @@ public:
     // The pool of T, created on first use.
     template <class T>
     Pool<T>& poolOf() {
-        const TypeIndex type = typeIndexOf<T>();
-        if (type < _pools.size() && _pools[type]) [[likely]]
-            return static_cast<Pool<T>&>(*_pools[type]);
+        if (PoolBase* pool = findPool(knownTypeIndexOf<T>())) [[likely]]
+            return static_cast<Pool<T>&>(*pool);
         return createPool<T>();
     }
-    PoolBase* findPool(TypeIndex type) const { return type < _pools.size() ? _pools[type].get() : nullptr; }
+    PoolBase* findPool(TypeIndex type) const { return type < _poolTableSize ? _poolTable[type] : nullptr; }
     // The pool of a registered type name, created on first use; throws on an unknown name.
     PoolBase& poolNamed(const std::string& name);
     // Pools in creation order.
@@ -117,7 +121,7 @@ public:
     // Adds a default-valued component of `pool`'s type if missing; returns the value (nullptr for flags).
     void* getOrAdd(const Entity& e, PoolBase& pool);
     void del(const Entity& e, PoolBase& pool) {
-        if (isAlive(e) && pool.has(e.id)) eraseComponent(pool, e.id);
+        if (isAlive(e) && findPool(pool.type()) == &pool && hasBit(pool, e.id)) eraseComponent(pool, e.id);
     }
     // Copies `from`'s component of `from`'s pool type to `to` (get-or-add, then assign); `to` may
     // belong to another world. Nothing when `from` lacks it.
@@ -190,23 +194,66 @@ private:
     FilterCore& filterCore(std::vector<PoolBase*> included, std::vector<PoolBase*> excluded);
     PoolBase& addPool(std::unique_ptr<PoolBase> pool);
     void eraseComponent(PoolBase& pool, EntityId id);
-    void notify(TypeIndex type, EntityId id) {
-        for (FilterCore* f : _filtersByType[type]) f->changed(id);
+
+    // The record (generation, signature) of a live handle of this world, or nullptr.
+    uint32_t* recordOf(const Entity& e) {
+        if (e.world != this || e.id >= _generations.size()) return nullptr;
+        uint32_t* record = _generations.record(e.id);
+        return record[0] == e.generation && (e.generation & 1u) != 0 ? record : nullptr;
+    }
+    const uint32_t* recordOf(const Entity& e) const { return const_cast<World*>(this)->recordOf(e); }
+    bool hasBit(const PoolBase& pool, EntityId id) const {
+        return (_generations.record(id)[pool._signatureWord] & pool._signatureMask) != 0;
+    }
+    // Sets or clears `pool`'s bit in the signature of `id`, telling only the filters whose verdict
+    // turns: those that exclude the type lose it on an add, those that include it gain it if the
+    // rest of the signature matches (and the reverse on a delete).
+    [[gnu::always_inline]] void markAdded(const PoolBase& pool, EntityId id, uint32_t* record, uint32_t word, uint32_t mask) {
+        if (!pool._listened) [[likely]] {
+            record[word] |= mask;
+            return;
+        }
+        for (FilterCore* f : pool._excludedBy)
+            if (f->matches(record)) f->leave(id);
+        record[word] |= mask;
+        for (FilterCore* f : pool._includedBy)
+            if (f->matches(record)) f->enter(id);
+    }
+    [[gnu::always_inline]] void markRemoved(const PoolBase& pool, EntityId id, uint32_t* record, uint32_t word, uint32_t mask) {
+        if (!pool._listened) [[likely]] {
+            record[word] &= ~mask;
+            return;
+        }
+        for (FilterCore* f : pool._includedBy)
+            if (f->matches(record)) f->leave(id);
+        record[word] &= ~mask;
+        for (FilterCore* f : pool._excludedBy)
+            if (f->matches(record)) f->enter(id);
+    }
+    void markAdded(const PoolBase& pool, EntityId id) {
+        markAdded(pool, id, _generations.record(id), pool._signatureWord, pool._signatureMask);
+    }
+    void markRemoved(const PoolBase& pool, EntityId id) {
+        markRemoved(pool, id, _generations.record(id), pool._signatureWord, pool._signatureMask);
     }
     [[noreturn]] static void throwDead(const Entity& e, const char* what);
+    [[noreturn]] static void throwNull();
+    friend struct Entity;
     void acquireLock() { ++_locks; }
     void releaseLock();
 
-    // Per id: odd while alive, bumped at create and at destroy, so no handle of an earlier life
-    // (nor a dead handle taken during a walk) ever matches a later one. An id whose generation
-    // wrapped to 0 is retired for good.
-    std::vector<uint32_t> _generations;
+    // Per id: the generation, odd while alive, bumped at create and at destroy, so no handle of an
+    // earlier life (nor a dead handle taken during a walk) ever matches a later one; an id whose
+    // generation wrapped to 0 is retired for good. Beside it the signature: a bit per pool.
+    EntityTable _generations;
     std::vector<EntityId> _freeIds;
     std::vector<EntityId> _pendingFree;  // destroyed during a lock; reused once unlocked
     size_t _aliveCount = 0;
-    std::vector<std::unique_ptr<PoolBase>> _pools;  // by type index
-    std::vector<PoolBase*> _poolOrder;
-    std::vector<std::vector<FilterCore*>> _filtersByType;  // filters that include or exclude a type
+    std::vector<std::unique_ptr<PoolBase>> _pools;  // owned, in creation order
+    std::vector<PoolBase*> _poolByType;            // by type index
+    PoolBase* const* _poolTable = nullptr;         // its data and size, read by every access
+    size_t _poolTableSize = 0;
+    std::vector<PoolBase*> _poolOrder;  // index = signature bit
     std::map<std::pair<std::vector<TypeIndex>, std::vector<TypeIndex>>, std::unique_ptr<FilterCore>> _filters;
     std::vector<FilterCore*> _filterByKey;  // by the type index of the typed filter
     int _locks = 0;
@@ -218,18 +265,19 @@ private:
 inline bool Entity::isAlive() const { return world && world->isAlive(*this); }
 
 template <class T>
-T& Entity::get() const {
-    if (!world) throw std::logic_error("[World] Can't get a component of the null entity");
+inline T& Entity::get() const {
+    if (!world) [[unlikely]]
+        World::throwNull();
     return world->getOrAdd<T>(*this);
 }
 
 template <class T>
-bool Entity::has() const {
+inline bool Entity::has() const {
     return world && world->has<T>(*this);
 }
 
 template <class T>
-void Entity::del() const {
+inline void Entity::del() const {
     if (world) world->del<T>(*this);
 }
 
