@@ -153,9 +153,9 @@ int runAutoplay(const Options& o, const RunHooks& hooks) {
   if (hooks.exactFrames) cap = *hooks.exactFrames;
   app::autoplay::AutoplayRun run = app::autoplay::RunAutoplay(eng, botSettings(o), cap);
   if (hooks.exactFrames) {
-    // A playback ends on the recording's last frame, whenever the background saves landed.
+    // A playback ends on the recording's last frame, whenever the background saves landed; the
+    // report keeps the frames played, as the recording's does.
     while (engine::Time::frameCount() < *hooks.exactFrames && !engine::Application::quitRequested()) eng.runFrame();
-    run.report.frames = engine::Time::frameCount();
   }
   if (hooks.finished) hooks.finished(run.report.ToJson());
   bool stalled = !run.finished && !cap;

@@ -43,13 +43,16 @@ AutoplayRun RunAutoplay(engine::Engine& eng, const AutoplaySettings& settings, s
   }
   AutoplayRun run;
   run.finished = bot.Done();
+  // The frames played; the wait for the last saves below lasts as long as the disk takes, so it
+  // stays out of the report, which the same seed must repeat.
+  const int64_t played = engine::Time::frameCount();
   if (run.finished)
     for (int i = 0; i < SAVE_FRAMES_LIMIT && PendingSaves() > 0 && !(frameCap && frames >= *frameCap); ++i) {
       eng.runFrame();
       ++frames;
     }
   run.report = bot.Report();
-  run.report.frames = engine::Time::frameCount();
+  run.report.frames = played;
   run.whereabouts = bot.Whereabouts();
   return run;
 }
