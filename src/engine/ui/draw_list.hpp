@@ -50,6 +50,13 @@ struct DrawItem {
   HorizontalOverflow horizontalOverflow = HorizontalOverflow::Wrap;
   VerticalOverflow verticalOverflow = VerticalOverflow::Truncate;
   float lineSpacing = 1.f;
+
+  // What `corners`, `bounds` and `spans` were made from, so the next frame's list keeps them while
+  // their element stands still. Spans with a version are a copy of that parse (0: not tracked).
+  uint64_t spansVersion = 0;
+  uint64_t placedStamp = 0;      // the rect's world version
+  uint64_t placedStructure = 0;  // the UI structure version
+  int placedHeight = -1;         // screen height (the corners' y is flipped against it)
 };
 
 struct DrawLayer {

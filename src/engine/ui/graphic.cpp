@@ -61,6 +61,8 @@ const RichText& Text::parsed() const {
     parsed_ = parseRichText(text_, richText);
     parsedRich_ = richText;
     parsedValid_ = true;
+    static uint64_t parses = 0;
+    parsedVersion_ = ++parses;
   }
   return parsed_;
 }

@@ -94,6 +94,12 @@ class Text : public Graphic {
   void setText(const std::string& text);
   // Parsed spans (cached until the text or the rich-text flag changes).
   const RichText& parsed() const;
+  // Names the current parse: a number no other parse of any text has had, so a copy of the spans can be
+  // known to be up to date without comparing them.
+  uint64_t parsedVersion() const {
+    parsed();
+    return parsedVersion_;
+  }
   // Characters shown, for the type-writer; negative shows all. The full text stays in place.
   int maxVisibleCharacters() const { return maxVisible_; }
   void setMaxVisibleCharacters(int count) { maxVisible_ = count; }
@@ -107,6 +113,7 @@ class Text : public Graphic {
   mutable RichText parsed_;
   mutable bool parsedValid_ = false;
   mutable bool parsedRich_ = true;
+  mutable uint64_t parsedVersion_ = 0;
 };
 
 }  // namespace engine::ui

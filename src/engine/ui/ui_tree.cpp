@@ -103,6 +103,8 @@ void UiSnapshot::visit(RectTransform& rt, size_t layerIndex, int group, int mask
   if (Graphic* g = rt.graphic()) {
     UiNode n;
     n.graphic = g;
+    n.image = dynamic_cast<Image*>(g);
+    n.text = n.image ? nullptr : dynamic_cast<Text*>(g);
     n.rect = &rt;
     n.group = group;
     n.mask = mask;

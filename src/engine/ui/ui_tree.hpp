@@ -18,6 +18,8 @@ class GraphicRaycaster;
 
 struct UiNode {
   Graphic* graphic = nullptr;
+  Image* image = nullptr;  // the graphic's kind, found once per walk: at most one of these is set
+  Text* text = nullptr;
   RectTransform* rect = nullptr;
   GraphicRaycaster* raycaster = nullptr;  // the ray caster that owns this graphic (nearest above)
   int group = -1;                        // innermost canvas group (index), -1 none
@@ -45,6 +47,8 @@ class UiSnapshot {
   // Layers back to front: camera canvases by camera depth and sorting order, then overlays by sorting
   // order; equal keys keep canvas enable order.
   const std::vector<UiLayer>& layers() const { return layers_; }
+  // The structure version the layers were walked for (node indices and pointers hold while it stands).
+  uint64_t builtVersion() const { return builtVersion_; }
   size_t nodeCount() const;
   // Alpha and flags of the canvas groups in effect for a node.
   GroupState groupState(const UiLayer& layer, const UiNode& node) const;

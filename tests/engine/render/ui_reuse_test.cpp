@@ -47,6 +47,7 @@ TEST_F(RenderTest, ReusedUiVerticesFollowEveryChange) {
   auto& text = label->addComponent<ui::Text>();
   text.setText("Score <b>10</b>");
   text.fontSize = 20;
+  auto& group = canvas->addComponent<ui::CanvasGroup>();
 
   auto& r = session_->renderer();
   const std::vector<float> start = uiVertices(r);
@@ -67,6 +68,13 @@ TEST_F(RenderTest, ReusedUiVerticesFollowEveryChange) {
       {"text rect resized", [&] { ui::rectOf(*label)->setSizeDelta({60, 30}); },
        [&] { ui::rectOf(*label)->setSizeDelta({160, 30}); }},
       {"text colour", [&] { text.color = {0, 1, 0, 1}; }, [&] { text.color = Color::white(); }},
+      {"rich text off", [&] { text.richText = false; }, [&] { text.richText = true; }},
+      {"same length, other tag", [&] { text.setText("Score <i>10</i>"); }, [&] { text.setText("Score <b>10</b>"); }},
+      {"sprite", [&] { img.sprite = "icon_coin"; }, [&] { img.sprite.clear(); }},
+      {"rotated", [&] { ui::rectOf(*panel)->setLocalRotation(math::euler({0, 0, 20})); },
+       [&] { ui::rectOf(*panel)->setLocalRotation(Quat(1, 0, 0, 0)); }},
+      {"sibling order", [&] { ui::rectOf(*panel)->setAsLastSibling(); }, [&] { ui::rectOf(*panel)->setAsFirstSibling(); }},
+      {"group alpha", [&] { group.alpha = 0.5f; }, [&] { group.alpha = 1.f; }},
   };
   for (const Change& c : changes) {
     c.apply();

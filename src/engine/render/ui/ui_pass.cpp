@@ -92,6 +92,10 @@ int UiPass::renderLabels(const std::vector<Label>& labels, int w, int h) {
 
 namespace {
 bool sameSpans(const std::vector<ui::TextSpan>& a, const std::vector<ui::TextSpan>& b);
+// Spans copied from the same parse are equal without a look at their strings.
+bool sameSpans(const ui::DrawItem& a, const std::vector<ui::TextSpan>& spans, uint64_t version) {
+  return (a.spansVersion != 0 && a.spansVersion == version) || sameSpans(a.spans, spans);
+}
 
 // Everything of an item its vertices depend on (its clip is batch state, set around them).
 bool sameLook(const ui::DrawItem& a, const ui::DrawItem& b) {
@@ -101,7 +105,8 @@ bool sameLook(const ui::DrawItem& a, const ui::DrawItem& b) {
          a.fillAmount == b.fillAmount && a.fillClockwise == b.fillClockwise && a.preserveAspect == b.preserveAspect &&
          a.visibleCharacters == b.visibleCharacters && a.fontSize == b.fontSize && a.font == b.font &&
          a.fontStyle == b.fontStyle && a.alignment == b.alignment && a.horizontalOverflow == b.horizontalOverflow &&
-         a.verticalOverflow == b.verticalOverflow && a.lineSpacing == b.lineSpacing && sameSpans(a.spans, b.spans);
+         a.verticalOverflow == b.verticalOverflow && a.lineSpacing == b.lineSpacing &&
+         sameSpans(a, b.spans, b.spansVersion);
 }
 }  // namespace
 
@@ -303,7 +308,8 @@ bool sameSpans(const std::vector<ui::TextSpan>& a, const std::vector<ui::TextSpa
 bool UiPass::TextLayout::matches(const ui::DrawItem& item, float w, float h, uint64_t atlas) const {
   return w == width && h == height && atlas == atlasGeneration && item.scale == scale && item.fontSize == fontSize &&
          item.fontStyle == fontStyle && item.alignment == alignment && item.horizontalOverflow == horizontalOverflow &&
-         item.verticalOverflow == verticalOverflow && item.lineSpacing == lineSpacing && sameSpans(item.spans, spans);
+         item.verticalOverflow == verticalOverflow && item.lineSpacing == lineSpacing &&
+         sameSpans(item, spans, spansVersion);
 }
 
 void UiPass::drawText(const ui::DrawItem& item) {
@@ -334,7 +340,10 @@ void UiPass::drawText(const ui::DrawItem& item) {
     layout->horizontalOverflow = item.horizontalOverflow;
     layout->verticalOverflow = item.verticalOverflow;
     layout->lineSpacing = item.lineSpacing;
-    if (item.object) layout->spans = item.spans;
+    if (item.object) {
+      layout->spans = item.spans;
+      layout->spansVersion = item.spansVersion;
+    }
   }
   const int visible = item.visibleCharacters;
   painter_.setTexture(text_->texture());

@@ -53,6 +53,7 @@ class UiPass {
     ui::HorizontalOverflow horizontalOverflow{};
     ui::VerticalOverflow verticalOverflow{};
     std::vector<ui::TextSpan> spans;
+    uint64_t spansVersion = 0;
     uint64_t lastFrame = 0;
     bool matches(const ui::DrawItem& item, float width, float height, uint64_t atlas) const;
   };
