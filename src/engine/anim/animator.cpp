@@ -76,7 +76,7 @@ void updateAnimators(float dt) {
   std::erase(sys->animators, nullptr);
 }
 
-Animator::Animator(const Animator& o) : Component(o), speed(o.speed), controller_(o.controller_), values_(o.values_) {}
+Animator::Animator(const Animator& o) : Component(o), speed(o.speed), controller_(o.controller_), values_(o.values_), keys_(o.keys_) {}
 
 Animator::~Animator() {
   if (AnimSystem* s = existing()) s->remove(this);
@@ -97,8 +97,10 @@ void Animator::onDisable() {
 void Animator::setController(std::shared_ptr<AnimatorController> c) {
   controller_ = std::move(c);
   values_.clear();
+  keys_.clear();
   if (controller_)
     for (const ParamDef& p : controller_->parameters) {
+      keys_.push_back({p.id, p.type});
       Value v;
       v.f = p.defaultFloat;
       v.i = p.type == ParamType::Int ? p.defaultInt : (p.type == ParamType::Bool ? int(p.defaultBool) : 0);
@@ -113,7 +115,7 @@ void Animator::setController(std::shared_ptr<AnimatorController> c) {
 // ---- parameters ----
 
 Animator::Value* Animator::value(int id, ParamType type, const char* setter) {
-  const int i = controller_ ? controller_->findParameter(id) : -1;
+  const int i = indexOf(id);
   auto warnOnce = [&](const std::string& what) {
     if (std::find(missingWarned_.begin(), missingWarned_.end(), id) != missingWarned_.end()) return;
     missingWarned_.push_back(id);
@@ -123,7 +125,7 @@ Animator::Value* Animator::value(int id, ParamType type, const char* setter) {
     warnOnce("no parameter with id " + std::to_string(id));
     return nullptr;
   }
-  const ParamType t = controller_->parameters[i].type;
+  const ParamType t = keys_[i].type;
   const bool boolish = (t == ParamType::Bool || t == ParamType::Trigger) &&
                        (type == ParamType::Bool || type == ParamType::Trigger);
   if (t != type && !boolish) {
@@ -134,7 +136,7 @@ Animator::Value* Animator::value(int id, ParamType type, const char* setter) {
 }
 
 const Animator::Value* Animator::value(int id) const {
-  const int i = controller_ ? controller_->findParameter(id) : -1;
+  const int i = indexOf(id);
   return i < 0 ? nullptr : &values_[i];
 }
 

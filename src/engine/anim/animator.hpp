@@ -132,6 +132,18 @@ class Animator : public Component {
 
   std::shared_ptr<AnimatorController> controller_;
   std::vector<Value> values_;
+  // The controller's parameter ids and types beside the values, so that a set or get by id scans a
+  // few packed words rather than the controller's definitions.
+  struct Key {
+    int id;
+    ParamType type;
+  };
+  std::vector<Key> keys_;
+  int indexOf(int id) const {
+    for (size_t i = 0; i < keys_.size(); ++i)
+      if (keys_[i].id == id) return static_cast<int>(i);
+    return -1;
+  }
   Playing cur_, next_;
   bool inTransition_ = false;
   double transElapsed_ = 0, transDuration_ = 0;
