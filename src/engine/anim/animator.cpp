@@ -76,7 +76,7 @@ void updateAnimators(float dt) {
   std::erase(sys->animators, nullptr);
 }
 
-Animator::Animator(const Animator& o) : Component(o), speed(o.speed), controller_(o.controller_), values_(o.values_), keys_(o.keys_) {}
+Animator::Animator(const Animator& o) : Component(o), speed(o.speed), controller_(o.controller_), values_(o.values_) {}
 
 Animator::~Animator() {
   if (AnimSystem* s = existing()) s->remove(this);
@@ -97,12 +97,12 @@ void Animator::onDisable() {
 void Animator::setController(std::shared_ptr<AnimatorController> c) {
   controller_ = std::move(c);
   values_.clear();
-  keys_.clear();
   if (controller_)
     for (const ParamDef& p : controller_->parameters) {
-      keys_.push_back({p.id, p.type});
       Value v;
       v.f = p.defaultFloat;
+      v.id = p.id;
+      v.type = p.type;
       v.i = p.type == ParamType::Int ? p.defaultInt : (p.type == ParamType::Bool ? int(p.defaultBool) : 0);
       values_.push_back(v);
     }
@@ -125,7 +125,7 @@ Animator::Value* Animator::value(int id, ParamType type, const char* setter) {
     warnOnce("no parameter with id " + std::to_string(id));
     return nullptr;
   }
-  const ParamType t = keys_[i].type;
+  const ParamType t = values_[i].type;
   const bool boolish = (t == ParamType::Bool || t == ParamType::Trigger) &&
                        (type == ParamType::Bool || type == ParamType::Trigger);
   if (t != type && !boolish) {
