@@ -54,6 +54,7 @@ detail::SignalDecl& SignalBus::declare(std::type_index type, const std::string& 
   if (decls_.count(key)) throw std::logic_error("[SignalBus] Signal " + declName(name, id) + " is declared twice");
   auto d = std::make_shared<detail::SignalDecl>();
   d->name = declName(name, id);
+  ++detail::signalDeclarations;
   return *(decls_[key] = std::move(d));
 }
 
@@ -72,9 +73,23 @@ std::shared_ptr<detail::SignalDecl> SignalBus::require(std::type_index type, con
   throw std::logic_error("[SignalBus] Signal " + declName(name, id) + " is not declared");
 }
 
-void SignalBus::fireErased(std::type_index type, const std::string& name, const BindingId& id, const void* signal) {
+std::shared_ptr<detail::SignalDecl> SignalBus::findToFire(const std::type_info& type, const BindingId& id) const {
+  if (!id.empty()) return find(type, id);
+  if (foundAt_ != detail::signalDeclarations) {
+    found_.clear();
+    foundAt_ = detail::signalDeclarations;
+  }
+  for (const Found& f : found_)
+    if (f.type == &type) return f.decl;
+  auto d = find(type, id);
+  if (d) found_.push_back({&type, d});
+  return d;
+}
+
+void SignalBus::fireErased(const std::type_info& type, const std::string& name, const BindingId& id, const void* signal) {
   // Held while handlers run: a handler may tear down the bus that declared it.
-  auto hold = require(type, name, id);
+  auto hold = findToFire(type, id);
+  if (!hold) hold = require(type, name, id);
   auto& d = *hold;
   // Handlers added during this delivery sit past `count` and first hear the next fire.
   const size_t count = d.handlers.size();

@@ -7,7 +7,9 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <cstdint>
 #include <typeindex>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -21,6 +23,8 @@ namespace di {
 class Container;
 
 namespace detail {
+// Bumped by every declaration on any bus: a lookup cached before it may now be shadowed.
+inline uint64_t signalDeclarations = 1;
 struct SignalDecl;
 struct SignalHandler {
   std::function<void(const void*)> fn;
@@ -90,13 +94,22 @@ class SignalBus {
   detail::SignalDecl& declare(std::type_index type, const std::string& name, const BindingId& id);
   std::shared_ptr<detail::SignalDecl> find(std::type_index type, const BindingId& id) const;
   std::shared_ptr<detail::SignalDecl> require(std::type_index type, const std::string& name, const BindingId& id) const;
-  void fireErased(std::type_index type, const std::string& name, const BindingId& id, const void* signal);
+  void fireErased(const std::type_info& type, const std::string& name, const BindingId& id, const void* signal);
+  // `find` for a fire: a signal without an identifier is looked up by its type's address first, as
+  // the map's key compares type names.
+  std::shared_ptr<detail::SignalDecl> findToFire(const std::type_info& type, const BindingId& id) const;
   rx::Disposable subscribeErased(std::type_index type, const std::string& name, const BindingId& id,
                                      std::function<void(const void*)> fn);
 
   std::shared_ptr<SignalBus> parent_;
   std::map<std::pair<std::type_index, std::string>, std::shared_ptr<detail::SignalDecl>> decls_;
   std::vector<std::weak_ptr<detail::SignalHandler>> own_;  // ended with this bus
+  struct Found {
+    const std::type_info* type;
+    std::shared_ptr<detail::SignalDecl> decl;
+  };
+  mutable std::vector<Found> found_;  // valid while no bus declares anything (detail::signalDeclarations)
+  mutable uint64_t foundAt_ = 0;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);  // streams outliving the bus stay silent
 };
 

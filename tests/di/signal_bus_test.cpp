@@ -155,4 +155,29 @@ TEST(SignalBus, AThrowingSubscriberIsReportedAndTheOthersStillHear) {
     EXPECT_TRUE(logs.contains(engine::LogLevel::Error, "SignalHp' threw: boom")) << logs.lines().front().text;
   }
 }
+// Fires are looked up fast after the first; a declaration made later on the firing bus, between it
+// and the declaring parent, or of another type still takes effect at once.
+TEST(SignalBus, ALaterDeclarationShadowsWhatEarlierFiresFound) {
+  auto root = std::make_shared<di::SignalBus>();
+  auto middle = std::make_shared<di::SignalBus>(root);
+  di::SignalBus leaf(middle);
+  root->declareSignal<SignalHp>();
+  std::vector<std::string> heard;
+  auto hear = [&](const char* who) { return [&heard, who](const SignalHp& s) { heard.push_back(who + std::to_string(s.hp)); }; };
+  root->subscribe<SignalHp>(hear("root"));
+  leaf.fire(SignalHp{1});
+  leaf.fire(SignalHp{2});
+  middle->declareSignal<SignalHp>();
+  middle->subscribe<SignalHp>(hear("middle"));
+  leaf.fire(SignalHp{3});
+  leaf.declareSignal<SignalHp>();
+  leaf.subscribe<SignalHp>(hear("leaf"));
+  leaf.fire(SignalHp{4});
+  root->fire(SignalHp{5});
+  EXPECT_EQ(heard, (std::vector<std::string>{"root1", "root2", "middle3", "leaf4", "root5"}));
+  EXPECT_THROW(leaf.fire(SignalOpenWindow{}), std::logic_error);  // a type never declared, after others were found
+  root->declareSignal<SignalOpenWindow>();
+  EXPECT_NO_THROW(leaf.fire(SignalOpenWindow{}));
+}
+
 }  // namespace

@@ -101,6 +101,8 @@ void Animator::setController(std::shared_ptr<AnimatorController> c) {
     for (const ParamDef& p : controller_->parameters) {
       Value v;
       v.f = p.defaultFloat;
+      v.id = p.id;
+      v.type = p.type;
       v.i = p.type == ParamType::Int ? p.defaultInt : (p.type == ParamType::Bool ? int(p.defaultBool) : 0);
       values_.push_back(v);
     }
@@ -113,7 +115,7 @@ void Animator::setController(std::shared_ptr<AnimatorController> c) {
 // ---- parameters ----
 
 Animator::Value* Animator::value(int id, ParamType type, const char* setter) {
-  const int i = controller_ ? controller_->findParameter(id) : -1;
+  const int i = indexOf(id);
   auto warnOnce = [&](const std::string& what) {
     if (std::find(missingWarned_.begin(), missingWarned_.end(), id) != missingWarned_.end()) return;
     missingWarned_.push_back(id);
@@ -123,7 +125,7 @@ Animator::Value* Animator::value(int id, ParamType type, const char* setter) {
     warnOnce("no parameter with id " + std::to_string(id));
     return nullptr;
   }
-  const ParamType t = controller_->parameters[i].type;
+  const ParamType t = values_[i].type;
   const bool boolish = (t == ParamType::Bool || t == ParamType::Trigger) &&
                        (type == ParamType::Bool || type == ParamType::Trigger);
   if (t != type && !boolish) {
@@ -134,7 +136,7 @@ Animator::Value* Animator::value(int id, ParamType type, const char* setter) {
 }
 
 const Animator::Value* Animator::value(int id) const {
-  const int i = controller_ ? controller_->findParameter(id) : -1;
+  const int i = indexOf(id);
   return i < 0 ? nullptr : &values_[i];
 }
 

@@ -106,9 +106,13 @@ class Animator : public Component {
     };
     std::vector<Target> targets;  // per clip track
   };
+  // A parameter's value with the controller's id and type beside it, so that a set or get by id
+  // scans a few packed words and finds the value in the same line.
   struct Value {
     float f = 0.f;
     int i = 0;
+    int id = 0;
+    ParamType type = ParamType::Float;
   };
 
   Value* value(int id, ParamType type, const char* setter);
@@ -132,6 +136,11 @@ class Animator : public Component {
 
   std::shared_ptr<AnimatorController> controller_;
   std::vector<Value> values_;
+  int indexOf(int id) const {
+    for (size_t i = 0; i < values_.size(); ++i)
+      if (values_[i].id == id) return static_cast<int>(i);
+    return -1;
+  }
   Playing cur_, next_;
   bool inTransition_ = false;
   double transElapsed_ = 0, transDuration_ = 0;

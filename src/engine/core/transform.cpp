@@ -155,6 +155,7 @@ void TransformHierarchy::validate() {
     }
   }
   marked.clear();
+  changedAt = epoch;
   setDirtyFrom(kClean);
 }
 

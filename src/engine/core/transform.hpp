@@ -100,6 +100,11 @@ class Transform {
     return block().stampOf(index());
   }
 
+  // The block this transform's world pose lives in (identity and `worldChangeStamp()` only): a cache
+  // of many poses asks each block once instead of each pose. It stays the same while no transform is
+  // made, freed or re-parented, i.e. while detail::sceneStructureVersion holds.
+  detail::TransformHierarchy& worldBlock() const { return block(); }
+
   // Plain transforms come from a pooled arena so that handles walked in creation order stream.
   static void* operator new(size_t size);
   static void operator delete(void* p, size_t size);

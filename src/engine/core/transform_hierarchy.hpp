@@ -58,6 +58,8 @@ class TransformHierarchy {
   // Nothing before this index needs a recompute; kClean when nothing does. Written through
   // setDirtyFrom only, which keeps dirtyTransformBlocks.
   uint32_t dirtyFrom = kClean;
+  // The pass that last recomputed any world matrix of this block.
+  uint64_t changedAt = 0;
 
   // Cold.
   struct Pose {
@@ -101,6 +103,12 @@ class TransformHierarchy {
       marked.push_back(index);
     }
     if (index < dirtyFrom) setDirtyFrom(index);
+  }
+  // Runs the pending recompute, then tells when any world matrix here last changed: a cache of many
+  // poses in one block stands while this stays the value it was filled under.
+  uint64_t worldChangeStamp() {
+    if (dirtyFrom != kClean) validate();
+    return changedAt;
   }
   // One linear pass from the first dirty node to the end: parents come first, so a node recomputes
   // when it was marked or its parent recomputed after it.

@@ -318,6 +318,21 @@ TEST_F(AnimTest, MissingOperationsAreLoggedOnceAndParametersByIdOrName) {
   animator_->setFloat("Stage", 1.f);  // wrong type: ignored
   EXPECT_EQ(animator_->getInteger(kStage), 4);
   EXPECT_EQ(log.count(engine::LogLevel::Warning), 2u);
+
+  // Another controller brings its own parameters: the old ones are gone, the new ones found by id.
+  auto other = std::make_shared<AnimatorController>();
+  other->addParameter("Level", ParamType::Int, 7.f);
+  other->addParameter("Stage", ParamType::Float, 0.5f);
+  other->addParameter("Pace", ParamType::Float);
+  animator_->setController(other);
+  EXPECT_EQ(animator_->getInteger("Level"), 7);
+  EXPECT_FLOAT_EQ(animator_->getFloat(kStage), 0.5f);
+  animator_->setFloat(kStage, 2.f);
+  EXPECT_FLOAT_EQ(animator_->getFloat(kStage), 2.f);
+  log.clear();
+  animator_->setInteger("Pace", 1);
+  EXPECT_TRUE(log.contains(engine::LogLevel::Warning, "parameter 'Pace' is of another type"));
+  EXPECT_FLOAT_EQ(animator_->getFloat("Pace"), 0.f);
 }
 
 TEST_F(AnimTest, AnEventThatSwapsOrClearsTheControllerLeavesTheAnimatorUsable) {

@@ -176,5 +176,56 @@ TEST_F(TriggersFixture, InactiveTriggerFiresAsSoonAsItIsSwitchedOn) {
   EXPECT_EQ(activated(), kFirstPair);
 }
 
+// Triggers are read once and kept: a move of their own, of a parent or by re-parenting after that is
+// seen in the very next run, as is a move away.
+struct MoveCase {
+  const char* name;
+  std::function<void(TriggersFixture&)> move;
+  float knightZ;  // where the knight goes after the move
+  bool fires;
+};
+
+class TriggerMoves : public TriggersFixture, public ::testing::WithParamInterface<MoveCase> {};
+
+TEST_P(TriggerMoves, SeenInTheNextRun) {
+  const MoveCase& c = GetParam();
+  build();
+  placeKnight(40.f);  // beyond both triggers
+  eng().runFrames(3);
+  ASSERT_EQ(takeStop(), 0);
+  c.move(*this);
+  placeKnight(c.knightZ);
+  eng().runFrames(1);
+  EXPECT_EQ(takeStop(), c.fires ? 1 : 0);
+  EXPECT_EQ(spent("Trigger_01"), c.fires);
+  EXPECT_FALSE(spent("Trigger_02"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    TestLevel, TriggerMoves,
+    ::testing::Values(
+        MoveCase{"own_move", [](TriggersFixture& f) { f.object("Trigger_01")->transform().setPosition({0.f, 0.f, 40.f}); },
+                 40.f, true},
+        MoveCase{"parent_move",
+                 [](TriggersFixture& f) { f.object("Triggers")->transform().translate({0.f, 0.f, 32.f}, engine::Space::World); },
+                 40.f, true},
+        MoveCase{"parent_turn",
+                 [](TriggersFixture& f) { f.object("Triggers")->transform().rotate({0.f, 180.f, 0.f}, engine::Space::World); },
+                 -8.f, true},
+        MoveCase{"reparented",
+                 [](TriggersFixture& f) {
+                   engine::Transform& t = f.object("Trigger_01")->transform();
+                   t.setParent(&f.knightView->Transform(), false);
+                   t.setLocalPosition({0.f, 0.f, 0.f});
+                 },
+                 40.f, true},
+        MoveCase{"moved_away_before_the_knight_comes",
+                 [](TriggersFixture& f) { f.object("Trigger_01")->transform().setPosition({0.f, 0.f, 100.f}); }, 8.f,
+                 false},
+        MoveCase{"parent_moved_away_before_the_knight_comes",
+                 [](TriggersFixture& f) { f.object("Triggers")->transform().translate({50.f, 0.f, 0.f}, engine::Space::World); },
+                 8.f, false}),
+    [](const ::testing::TestParamInfo<MoveCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace level_test
