@@ -27,7 +27,7 @@
 #include "game/combat/npc/npc_view.hpp"
 #include "game/combat/views/fighter_views.hpp"
 #include "game/combat/signals/signal_installer.hpp"
-#include "support/level_services.hpp"
+#include "support/hand_built_level.hpp"
 
 namespace {
 
@@ -52,33 +52,11 @@ class BenchKnightView : public BenchFighterView, public ecs::views::IHasNavMeshA
   engine::nav::NavAgent* GetAgent() const override { return nullptr; }
 };
 
-struct Level {
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<di::Context> context;
-  std::shared_ptr<entities::World> world;
-  std::shared_ptr<ecs::core::EcsMainBootstrap> bootstrap;
+struct Level : testing_support::HandBuiltLevel {
   std::vector<entities::Entity> fighters;
 
   Level() {
-    engine::log::setEcho(false);
-    engine::EngineConfig cfg;
-    cfg.assets = BULWARK_TEST_ASSETS;
-    cfg.seed = 1;
-    engine = std::make_unique<engine::Engine>(cfg);
-    testing_support::registerLevelSceneTypes();
-    ecs::utils::UidGenerator::Clear();
-    engine->scenes().createScene("Generated");
-    auto& sv = generate();
-    context = std::make_unique<di::Context>();
-    context->addInstaller(std::make_unique<ecs::core::EcsInstaller>(&sv));
-    context->addInstaller(&testing_support::bindLevelServices);
-    context->addInstaller(&testing_support::declareProjectSignals);
-    context->run();
-    world = context->container().resolve<entities::World>();
-    for (auto& t : context->container().resolveAll<di::ITickable>())
-      if (auto b = std::dynamic_pointer_cast<ecs::core::EcsMainBootstrap>(t)) bootstrap = b;
-    world->create().get<GameStageComponent>().Value = EGameStage::Start;
-    ecs::utils::GameExtensions::CreateEcsEntities(*world);
+    start(generate());
     EcsExtensions::SetStage(*world, EGameStage::Play);
     engine->runFrame();  // spawns the camera and the knight
 
@@ -99,19 +77,9 @@ struct Level {
     crossing.From = {0.f, 0.f, 1.f};
     crossing.To = {0.f, 0.f, 5.f};
   }
-  ~Level() {
-    context->dispose();
-    world.reset();
-    bootstrap.reset();
-    context.reset();
-    engine.reset();
-  }
 
   ecs::utils::ScreenVariables& generate() {
-    auto* points = engine::Object::create("ScreenVariables");
-    auto& sv = points->addComponent<ecs::utils::ScreenVariables>();
-    for (const char* key : {"PlayerStart", "PlayerFinish", "CameraPreStart"})
-      sv._points.push_back({key, &engine::Object::create(key, &points->transform())->transform()});
+    auto& sv = createScreenPoints();
     std::vector<ecs::views::LinkableView*> views;
     for (int i = 0; i < kFighters; ++i) {
       auto* o = engine::Object::create("Enemy");

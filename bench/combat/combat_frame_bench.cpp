@@ -29,7 +29,7 @@
 #include "game/combat/player/player_view.hpp"
 #include "game/combat/signals/game_signals.hpp"
 #include "game/combat/signals/signal_installer.hpp"
-#include "support/level_services.hpp"
+#include "support/hand_built_level.hpp"
 #include "tween/manager.hpp"
 
 namespace {
@@ -41,29 +41,14 @@ constexpr int kEnemies = 50;
 constexpr int32_t kHealth = 1 << 30;  // damage every frame, death never
 constexpr ENpcState kRequests[] = {ENpcState::Idle, ENpcState::PrepareToAttack, ENpcState::Attack};
 
-struct CombatLevel {
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<di::Context> context;
-  std::shared_ptr<entities::World> world;
-  std::shared_ptr<ecs::core::EcsMainBootstrap> bootstrap;
+struct CombatLevel : testing_support::HandBuiltLevel {
   std::vector<entities::Entity> enemies;
   entities::Entity level;
   ecs::views::PlayerView* knight = nullptr;
   std::vector<ecs::views::NpcView*> views;
 
   CombatLevel() {
-    engine::log::setEcho(false);
-    engine::EngineConfig cfg;
-    cfg.assets = BULWARK_TEST_ASSETS;
-    cfg.seed = 1;
-    engine = std::make_unique<engine::Engine>(cfg);
-    testing_support::registerLevelSceneTypes();
-    ecs::utils::UidGenerator::Clear();
-    engine->scenes().createScene("Generated");
-    auto* points = engine::Object::create("ScreenVariables");
-    auto& sv = points->addComponent<ecs::utils::ScreenVariables>();
-    for (const char* key : {"PlayerStart", "PlayerFinish", "CameraPreStart"})
-      sv._points.push_back({key, &engine::Object::create(key, &points->transform())->transform()});
+    auto& sv = createScreenPoints();
     sv._points[1].Value->setPosition({0.f, 0.f, 1000.f});
     auto controller = engine::assets().load<engine::anim::AnimatorController>("anim/controllers/Brute");
     for (int i = 0; i < kEnemies; ++i) {
@@ -75,16 +60,7 @@ struct CombatLevel {
       view._animator = &animator;
       view._startHp = kHealth;
     }
-    context = std::make_unique<di::Context>();
-    context->addInstaller(std::make_unique<ecs::core::EcsInstaller>(&sv));
-    context->addInstaller(&testing_support::bindLevelServices);
-    context->addInstaller(&testing_support::declareProjectSignals);
-    context->run();
-    world = context->container().resolve<entities::World>();
-    for (auto& t : context->container().resolveAll<di::ITickable>())
-      if (auto b = std::dynamic_pointer_cast<ecs::core::EcsMainBootstrap>(t)) bootstrap = b;
-    world->create().get<GameStageComponent>().Value = EGameStage::Start;
-    ecs::utils::GameExtensions::CreateEcsEntities(*world);
+    start(sv);
     EcsExtensions::SetStage(*world, EGameStage::Play);
     bootstrap->tick();  // spawns the camera and the knight
     engine->runFrame();
@@ -104,13 +80,6 @@ struct CombatLevel {
     auto f = world->filter<entities::Inc<LevelStateComponent>, entities::Exc<PlayerComponent>>();
     level = f.entity(0);
     level.get<LevelStateComponent>().State = ELevelState::PreBlock;
-  }
-  ~CombatLevel() {
-    context->dispose();
-    world.reset();
-    bootstrap.reset();
-    context.reset();
-    engine.reset();
   }
 };
 

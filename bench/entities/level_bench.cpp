@@ -28,7 +28,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/scene.hpp"
 #include "game/combat/signals/signal_installer.hpp"
-#include "support/level_services.hpp"
+#include "support/hand_built_level.hpp"
 #include "engine/nav/nav_system.hpp"
 #include "engine/render/scene/mesh_renderer.hpp"
 #include "game/level/register_level_types.hpp"
@@ -44,8 +44,7 @@ constexpr int kTriggers = 10000;
 // Stands for the enemies' view type, which comes with their behaviour.
 class BenchNpcView : public ecs::views::LinkableView {};
 
-void registerAll() {
-  testing_support::registerLevelSceneTypes();
+void registerBenchNpcView() {
   auto& reg = engine::ComponentRegistry::instance();
   if (!reg.find(ecs::utils::GameExtensions::NPC_VIEW_TYPE))
     reg.add<BenchNpcView, ecs::views::LinkableView>(ecs::utils::GameExtensions::NPC_VIEW_TYPE);
@@ -54,60 +53,26 @@ void registerAll() {
 using testing_support::bindLevelServices;
 
 // A running level: engine, game context, world with its entities, in play, first frame done.
-struct Level {
-  std::unique_ptr<engine::Engine> engine;
-  std::unique_ptr<di::Context> context;
-  std::shared_ptr<entities::World> world;
-  std::shared_ptr<ecs::core::EcsMainBootstrap> bootstrap;
-
-  explicit Level(bool generated) {
-    engine::log::setEcho(false);
-    engine::EngineConfig cfg;
-    cfg.assets = BULWARK_TEST_ASSETS;
-    cfg.seed = 1;
-    engine = std::make_unique<engine::Engine>(cfg);
-    registerAll();
-    ecs::utils::UidGenerator::Clear();
-    ecs::utils::ScreenVariables* sv = nullptr;
+struct Level : testing_support::HandBuiltLevel {
+  explicit Level(bool generated) : HandBuiltLevel(generated) {
+    registerBenchNpcView();
     if (generated) {
-      engine->scenes().createScene("Generated");
-      sv = &generate();
-      context = std::make_unique<di::Context>();
-      context->addInstaller(std::make_unique<ecs::core::EcsInstaller>(sv));
-      context->addInstaller(&bindLevelServices);
-      context->addInstaller(&testing_support::declareProjectSignals);
-      context->run();
-      world = context->container().resolve<entities::World>();
-      for (auto& t : context->container().resolveAll<di::ITickable>())
-        if (auto b = std::dynamic_pointer_cast<ecs::core::EcsMainBootstrap>(t)) bootstrap = b;
+      start(generate());
     } else {
       engine->scenes().loadScene("TestLevel");
       auto* sc = di::SceneContext::find("[GAME CONTEXT]");
       sc->installers.push_back(std::make_unique<di::FunctionInstaller>(&bindLevelServices));
       sc->run();
-      world = sc->container().resolve<entities::World>();
-      for (auto& t : sc->container().resolveAll<di::ITickable>())
-        if (auto b = std::dynamic_pointer_cast<ecs::core::EcsMainBootstrap>(t)) bootstrap = b;
+      bindWorld(sc->container());
+      createLevelEntities();
     }
-    world->create().get<GameStageComponent>().Value = EGameStage::Start;
-    ecs::utils::GameExtensions::CreateEcsEntities(*world);
     world->create().get<TimerComponent>();
     EcsExtensions::SetStage(*world, EGameStage::Play);
     engine->runFrame();  // spawns the camera and the knight, applies Play
   }
-  ~Level() {
-    if (context) context->dispose();
-    world.reset();
-    bootstrap.reset();
-    context.reset();
-    engine.reset();
-  }
 
   ecs::utils::ScreenVariables& generate() {
-    auto* points = engine::Object::create("ScreenVariables");
-    auto& sv = points->addComponent<ecs::utils::ScreenVariables>();
-    for (const char* key : {"PlayerStart", "PlayerFinish", "CameraPreStart"})
-      sv._points.push_back({key, &engine::Object::create(key, &points->transform())->transform()});
+    auto& sv = createScreenPoints();
     auto* enemies = engine::Object::create("Enemies");
     std::vector<ecs::views::LinkableView*> enemyViews;
     for (int i = 0; i < kEnemies; ++i) {
