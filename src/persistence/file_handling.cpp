@@ -107,20 +107,29 @@ void FileHandling::SyncDirectory(const std::filesystem::path& directory) {
   if (::fsync(fd.fd) != 0 && errno != EINVAL) fail("Can't sync directory", dir, errno);
 }
 
-std::string FileHandling::ReadAllText(const std::filesystem::path& path) {
-  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (file.fd < 0) fail("Can't open", path, errno);
-  std::string text;
+namespace {
+// Appends what is left of `fd` to `text`; false, with the read stopped, once it holds more than
+// `maxBytes`.
+bool readToEnd(int fd, const std::filesystem::path& path, std::string& text, size_t maxBytes) {
   char chunk[65536];
   for (;;) {
-    ssize_t n = ::read(file.fd, chunk, sizeof chunk);
+    ssize_t n = ::read(fd, chunk, sizeof chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
       fail("Can't read", path, errno);
     }
-    if (n == 0) break;
+    if (n == 0) return true;
     text.append(chunk, static_cast<size_t>(n));
+    if (text.size() > maxBytes) return false;
   }
+}
+}  // namespace
+
+std::string FileHandling::ReadAllText(const std::filesystem::path& path) {
+  Fd file{::open(path.c_str(), O_RDONLY | O_CLOEXEC)};
+  if (file.fd < 0) fail("Can't open", path, errno);
+  std::string text;
+  readToEnd(file.fd, path, text, std::string::npos);
   return text;
 }
 
@@ -147,19 +156,9 @@ FileHandling::ReadResult FileHandling::ReadRegularFile(const std::filesystem::pa
   }
   std::string text;
   text.reserve(static_cast<size_t>(info.st_size));
-  char chunk[65536];
-  for (;;) {
-    ssize_t n = ::read(file.fd, chunk, sizeof chunk);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      fail("Can't read", path, errno);
-    }
-    if (n == 0) break;
-    text.append(chunk, static_cast<size_t>(n));
-    if (text.size() > maxBytes) {  // grew while being read
-      result.status = ReadStatus::TooLarge;
-      return result;
-    }
+  if (!readToEnd(file.fd, path, text, maxBytes)) {  // grew while being read
+    result.status = ReadStatus::TooLarge;
+    return result;
   }
   result.status = ReadStatus::Read;
   result.text = std::move(text);
