@@ -53,7 +53,9 @@ case "$MODE" in
 esac
 JOBS="${BULWARK_JOBS:-$(nproc)}"
 EXTRA=()
+# Both Release modes share one tree: each sets the options it needs, so a cached choice never carries over.
 [[ "$MODE" == play ]] && EXTRA=(-DBULWARK_TESTS=OFF -DBULWARK_BENCH=OFF)
+[[ "$MODE" == release ]] && EXTRA=(-DBULWARK_TESTS=ON -DBULWARK_BENCH=ON)
 
 # The sanitizer tree: every finding ends the process (no recovery), so a memory or UB fault fails CI.
 # Leak checks stay off: the GL driver keeps its allocations until exit.
