@@ -39,7 +39,7 @@ void FilterCore::lock() {
 void FilterCore::unlock() {
     if (_locks <= 0) throw std::logic_error("[Filter] Unlock without a lock");
     if (--_locks == 0) {
-        _alignedMask = 0;
+        _accessMask = 0;
         if (!_pending.empty()) applyPending();
     }
     for (PoolBase* p : _included) p->unlock();
@@ -50,16 +50,17 @@ void FilterCore::unlock() {
 // a match checked here holds until the last unlock. Checks resume where they stopped unless a
 // removal reordered either side; a mismatch stops the check at once.
 void FilterCore::refreshAlignment() {
-    _alignedMask = 0;
+    _accessMask = 0;
     const size_t n = _entities.size();
-    for (size_t j = 0; j < _included.size() && j < 32; ++j) {
+    for (size_t j = 0; j < _included.size() && j < FAST_POOLS; ++j) {
         const PoolBase& pool = *_included[j];
+        if (pool.contiguousSlots() == pool.slotCount()) _accessMask |= 1u << (FAST_POOLS + j);
         Alignment& a = _alignment[j];
         if (a.poolVersion != pool.orderVersion() || a.filterVersion != _orderVersion) {
             a = Alignment{pool.orderVersion(), _orderVersion, 0, true};
         }
         if (!a.ok) continue;
-        // Slots still in a lock's side list (another walk grew the pool) go through the slot table.
+        // Slots still in a lock's side list (another walk grew the pool) go through the pool.
         if (pool._dense.size() < n || pool.contiguousSlots() < n) continue;
         for (size_t i = a.checked; i < n; ++i) {
             if (pool._dense[i] != _entities[i]) {
@@ -69,7 +70,7 @@ void FilterCore::refreshAlignment() {
         }
         if (!a.ok) continue;
         a.checked = n;
-        _alignedMask |= 1u << j;
+        _accessMask |= 1u << j;
     }
 }
 

@@ -40,10 +40,18 @@ public:
     void unlock();
     bool locked() const { return _locks > 0; }
 
+    // How a walk reaches each included pool's values, for the first FAST_POOLS of them (the rest
+    // always go through the pool). Both read as one word, so a walk loads it once and the
+    // compiler can split the loop by it.
+    static constexpr uint32_t FAST_POOLS = 16;
     // While locked: bit j is set when the walked list equals included pool j's dense order and
     // those slots lie in the pool's main array, so an entity's slot in that pool is its index here
     // and the walk skips the id lookup.
-    uint32_t alignedMask() const { return _alignedMask; }
+    uint32_t alignedMask() const { return _accessMask & 0xffffu; }
+    // While locked: bit FAST_POOLS + j is set when included pool j had no side list at the first
+    // lock. Every listed entity's slot then lies in the pool's main array until the last unlock
+    // (locked slots neither move nor join a side list), so its slot table alone finds the value.
+    uint32_t accessMask() const { return _accessMask; }
     uint8_t includedIndexOf(TypeIndex type) const;
 
     const std::vector<PoolBase*>& included() const { return _included; }
@@ -122,7 +130,7 @@ private:
     std::vector<EntityId> _pending;
     std::vector<Alignment> _alignment;  // per included pool
     uint64_t _orderVersion = 0;         // bumped when a removal reorders the list
-    uint32_t _alignedMask = 0;
+    uint32_t _accessMask = 0;  // aligned bits, then direct bits
     int _locks = 0;
 };
 
@@ -173,7 +181,10 @@ public:
         static_assert((std::is_same_v<T, I> || ...), "get<T> needs T among the included types");
         constexpr size_t k = indexOfType<T>();
         Pool<T>* pool = std::get<k>(_pools);
-        if (_core->alignedMask() & _alignedBit[k]) return pool->atContiguousSlot(static_cast<uint32_t>(index));
+        const uint32_t access = _core->accessMask();
+        const uint32_t aligned = _alignedBit[k];
+        if (access & aligned) return pool->atContiguousSlot(static_cast<uint32_t>(index));
+        if (access & (aligned << FilterCore::FAST_POOLS)) return pool->atContiguousSlot(pool->slotOf(_core->idAt(index)));
         return pool->getOutOfLine(_core->idAt(index));
     }
     bool contains(const Entity& e) const;

@@ -185,7 +185,7 @@ private:
         return f;
     }
 
-    static uint32_t alignedBitOf(uint8_t included) { return included < 32 ? 1u << included : 0u; }
+    static uint32_t alignedBitOf(uint8_t included) { return included < FilterCore::FAST_POOLS ? 1u << included : 0u; }
     // Out of line, so the hot paths that may create a pool stay small.
     template <class T>
     [[gnu::noinline]] Pool<T>& createPool() {

@@ -144,3 +144,44 @@ TEST(PoolSort, RefusedDuringAWalkAndChangesAfterwardsStillWork) {
     EXPECT_EQ(es[4].get<Velocity>().y, 12);
     EXPECT_TRUE(f.contains(fresh));
 }
+
+// Unsorted pools are read through their slot tables; once a walk has put values in a pool's side
+// list, a walk nested in it reaches that pool through the general path, and every read still
+// lands on the entity's own value.
+TEST(PoolSort, ScatteredWalksReadEachPoolByItsSlotTableOrThroughThePool) {
+    World w;
+    scatteredWorld(w);
+    auto f = w.filter<Inc<Position, Velocity>>();
+    constexpr uint32_t DIRECT = 1u << FilterCore::FAST_POOLS;
+    auto readsOwnValues = [&f] {
+        for (size_t i = 0; i < f.count(); ++i) {
+            ASSERT_EQ(&f.get<Position>(i), &f.entity(i).get<Position>()) << i;
+            ASSERT_EQ(&f.get<Velocity>(i), &f.entity(i).get<Velocity>()) << i;
+        }
+    };
+    {
+        auto lock = f.lock();
+        EXPECT_EQ(f.core()->accessMask() & (DIRECT | DIRECT << 1), DIRECT | DIRECT << 1);
+        readsOwnValues();
+    }
+    bool nestedChecked = false;
+    w.each<Velocity>([&](Entity, Velocity&) {
+        if (nestedChecked) return;
+        nestedChecked = true;
+        // Enough new velocities to outgrow the pool's array while it is walked.
+        const size_t target = w.poolOf<Velocity>().contiguousSlots() + 600;
+        while (w.poolOf<Velocity>().slotCount() < target) {
+            Entity fresh = w.create();
+            fresh.get<Position>().x = 1.f;
+            fresh.get<Velocity>().y = float(fresh.id);
+        }
+        ASSERT_LT(w.poolOf<Velocity>().contiguousSlots(), w.poolOf<Velocity>().slotCount());
+        auto lock = f.lock();
+        EXPECT_EQ(f.core()->accessMask() & (DIRECT << 1), 0u);  // the side list holds some of its values
+        readsOwnValues();
+    });
+    EXPECT_TRUE(nestedChecked);
+    auto lock = f.lock();
+    EXPECT_EQ(f.core()->accessMask() & (DIRECT | DIRECT << 1), DIRECT | DIRECT << 1);  // joined at the end
+    readsOwnValues();
+}
