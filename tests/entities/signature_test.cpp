@@ -185,3 +185,37 @@ TEST(Signature, TypeErasedDeleteIgnoresAPoolOfAnotherWorld) {
     a.del(e, a.poolOf<Position>());
     EXPECT_FALSE(e.has<Position>());
 }
+
+// Types no filter reads are checked on their own pools: they count, list in creation order, go
+// with their entity and refuse old handles; a filter asked for later finds their entities.
+TEST(Signature, TypesNoFilterReadsAreKeptByTheirPools) {
+    World w;
+    auto positions = w.filter<Inc<Position>>();
+    std::vector<Entity> es;
+    for (int i = 0; i < 6; ++i) {
+        es.push_back(w.create());
+        es.back().get<Name>().value = "n" + std::to_string(i);  // Name: no filter yet
+        if (i % 2) es.back().get<Position>();
+    }
+    EXPECT_EQ(es[1].componentCount(), 2u);
+    EXPECT_EQ(es[1].componentTypes(), (std::vector<TypeIndex>{typeIndexOf<Position>(), typeIndexOf<Name>()}));
+    positions.each([](Entity e, Position&) { e.destroy(); });  // 1, 3, 5, in a walk
+    es[0].destroy();
+    EXPECT_EQ(w.poolOf<Name>().count(), 2u);
+    const Entity reused = w.create();
+    EXPECT_FALSE(reused.has<Name>());
+    for (int i : {0, 1, 3, 5}) {
+        EXPECT_FALSE(es[i].has<Name>());
+        es[i].del<Name>();  // nothing on a dead handle
+        EXPECT_THROW(es[i].get<Name>(), std::logic_error);
+    }
+    reused.get<Name>().value = "reused";
+    auto named = w.filter<Inc<Name>, Exc<Tag>>();
+    EXPECT_EQ(idsOf(named), (std::set<EntityId>{es[2].id, es[4].id, reused.id}));
+    es[2].get<Tag>();
+    es[4].del<Name>();
+    EXPECT_EQ(idsOf(named), (std::set<EntityId>{reused.id}));
+    reused.destroy();
+    EXPECT_EQ(named.count(), 0u);
+    EXPECT_EQ(es[2].get<Name>().value, "n2");
+}
