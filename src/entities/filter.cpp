@@ -8,20 +8,29 @@ namespace entities {
 
 FilterCore::FilterCore(World& world, std::vector<PoolBase*> included, std::vector<PoolBase*> excluded)
     : _world(&world), _included(std::move(included)), _excluded(std::move(excluded)), _alignment(_included.size()) {
-    auto maskOf = [this](uint32_t word) -> MaskWord& {
-        for (MaskWord& m : _masks)
+    std::vector<MaskWord> masks;
+    auto maskOf = [&masks](uint32_t word) -> MaskWord& {
+        for (MaskWord& m : masks)
             if (m.word == word) return m;
-        _masks.push_back(MaskWord{word, 0, 0});
-        return _masks.back();
+        masks.push_back(MaskWord{word, 0, 0});
+        return masks.back();
     };
     for (const PoolBase* p : _included) maskOf(p->_signatureWord).included |= p->_signatureMask;
     for (const PoolBase* p : _excluded) maskOf(p->_signatureWord).excluded |= p->_signatureMask;
-    // Included bits first: most entities fail on a missing one.
-    std::sort(_masks.begin(), _masks.end(),
-              [](const MaskWord& a, const MaskWord& b) { return (a.included != 0) > (b.included != 0); });
+    std::stable_sort(masks.begin(), masks.end(),
+                     [](const MaskWord& a, const MaskWord& b) { return (a.included != 0) > (b.included != 0); });
+    _firstMask = masks.front();  // a filter includes at least one type
+    _moreMasks.assign(masks.begin() + 1, masks.end());
 }
 
 void FilterCore::growIndex(EntityId id) { _index.resize(static_cast<size_t>(id) + 1, NONE); }
+
+void FilterCore::clearUnlocked() {
+    if (_entities.empty()) return;
+    for (EntityId id : _entities) _index[id] = NONE;
+    _entities.clear();
+    ++_orderVersion;
+}
 
 uint8_t FilterCore::includedIndexOf(TypeIndex type) const {
     for (size_t j = 0; j < _included.size(); ++j)
@@ -77,6 +86,16 @@ void FilterCore::refreshAlignment() {
 // Unlocked, so nothing defers; the list keeps its capacity for the next walk. An entity destroyed
 // during the walk has an empty signature and leaves; its id is not reused before this runs.
 void FilterCore::applyPending() {
+    // A walk that removed every component of a type the filter reads (events handled and deleted)
+    // leaves nothing that matches: the list empties at once.
+    for (const PoolBase* p : _included) {
+        if (p->count() == 0) {
+            for (EntityId id : _pending) _index[id] &= ~PENDING;
+            _pending.clear();
+            clearUnlocked();
+            return;
+        }
+    }
     for (size_t k = 0; k < _pending.size(); ++k) {
         const EntityId id = _pending[k];
         _index[id] &= ~PENDING;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "entities/append.hpp"
 #include "entities/entity.hpp"
 #include "entities/pool.hpp"
 
@@ -67,11 +68,12 @@ private:
     static constexpr uint32_t PENDING = 0x80000000u;
 
     // The verdict on an entity's signature (its record in the world's entity table).
-    bool matches(const uint32_t* record) const {
-        for (const MaskWord& m : _masks) {
-            const uint32_t word = record[m.word];
-            if ((word & m.included) != m.included || (word & m.excluded) != 0) return false;
-        }
+    // Every add or delete of a type a filter reads asks it; most test one signature word, held
+    // inline.
+    [[gnu::always_inline]] bool matches(const uint32_t* record) const {
+        if (!_firstMask.accepts(record)) return false;
+        for (const MaskWord& m : _moreMasks)
+            if (!m.accepts(record)) return false;
         return true;
     }
     // The verdict on `id` turned from no to yes (enter) or yes to no (leave).
@@ -87,12 +89,12 @@ private:
         if (id >= _index.size()) growIndex(id);
         if (_index[id] & PENDING) return;  // re-checked once at the end, however often it changed
         _index[id] |= PENDING;
-        _pending.push_back(id);
+        append(_pending, id);
     }
     void insert(EntityId id) {
         if (id >= _index.size()) growIndex(id);
         _index[id] = static_cast<uint32_t>(_entities.size());
-        _entities.push_back(id);
+        append(_entities, id);
     }
     void erase(EntityId id) {
         const uint32_t at = _index[id];
@@ -104,6 +106,8 @@ private:
         ++_orderVersion;
     }
     void growIndex(EntityId id);
+    // Lists nothing any more (the filter is not locked, so nothing waits).
+    void clearUnlocked();
     void applyPending();
     void refreshAlignment();
 
@@ -112,6 +116,10 @@ private:
         uint32_t word = 0;
         uint32_t included = 0;
         uint32_t excluded = 0;
+        bool accepts(const uint32_t* record) const {
+            const uint32_t bits = record[word];
+            return (bits & included) == included && (bits & excluded) == 0;
+        }
     };
 
     struct Alignment {
@@ -122,7 +130,8 @@ private:
     };
 
     World* _world;
-    std::vector<MaskWord> _masks;
+    MaskWord _firstMask;                // included bits first: most entities fail on a missing one
+    std::vector<MaskWord> _moreMasks;  // the other words, if any
     std::vector<PoolBase*> _included;
     std::vector<PoolBase*> _excluded;
     std::vector<EntityId> _entities;

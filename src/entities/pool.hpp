@@ -8,6 +8,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "entities/append.hpp"
 #include "entities/type_index.hpp"
 
 namespace entities {
@@ -86,7 +87,7 @@ protected:
     }
     uint32_t appendSlot(uint32_t& entry, EntityId id) {
         entry = static_cast<uint32_t>(_dense.size());
-        _dense.push_back(id);
+        append(_dense, id);
         return entry;
     }
     // The sparse entry of `id`, made on first use.
@@ -138,7 +139,7 @@ protected:
     [[gnu::noinline]] void markRemoved(EntityId id) {
         _sparse[id] |= REMOVED_BIT;
         ++_marked;
-        _pendingRemovals.push_back(id);
+        append(_pendingRemovals, id);
         _unsettled = true;
     }
 
@@ -236,7 +237,7 @@ public:
             return addDuringWalk(id);
         appendSlot(entry, id);
         if constexpr (isFlagComponent<T>) return _flag;
-        else return _data.emplace_back();
+        else return appendDefault(_data);
     }
 
     // Removes a present component; the caller checked has(id).
@@ -372,7 +373,7 @@ private:
     T& append() {
         if (!locked()) [[likely]] {
             if constexpr (isFlagComponent<T>) return _flag;
-            else return _data.emplace_back();
+            else return appendDefault(_data);
         }
         return appendLocked();
     }

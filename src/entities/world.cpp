@@ -62,8 +62,16 @@ std::vector<TypeIndex> World::componentTypes(const Entity& e) const {
 
 void World::deleteAll(PoolBase& pool) {
     if (!pool.locked()) {
-        // Filters first, then the whole storage at once.
-        for (size_t slot = 0; slot < pool.slotCount(); ++slot) markRemoved(pool, pool.slotEntity(slot));
+        // Filters first, then the whole storage at once. Every entity a filter over the type lists
+        // has it, so those filters empty at once; those that exclude it hear of each entity.
+        for (FilterCore* f : pool._includedBy) f->clearUnlocked();
+        for (size_t slot = 0; slot < pool.slotCount(); ++slot) {
+            const EntityId id = pool.slotEntity(slot);
+            uint32_t* record = _generations.record(id);
+            record[pool._signatureWord] &= ~pool._signatureMask;
+            for (FilterCore* f : pool._excludedBy)
+                if (f->matches(record)) f->enter(id);
+        }
         pool.clear();
         return;
     }

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <vector>
+
+namespace entities {
+
+// Appends with the vector's growth kept out of line. Inlined into every hot add, the growth path
+// made each caller save and restore six registers on every call.
+template <class T>
+[[gnu::noinline]] void appendGrowing(std::vector<T>& list, const T& value) {
+    list.push_back(value);
+}
+
+template <class T>
+[[gnu::always_inline]] inline void append(std::vector<T>& list, const T& value) {
+    if (list.size() == list.capacity()) [[unlikely]] {
+        appendGrowing(list, value);
+        return;
+    }
+    list.push_back(value);
+}
+
+// A default-valued element at the end, the same way.
+template <class T>
+[[gnu::noinline]] T& appendDefaultGrowing(std::vector<T>& list) {
+    return list.emplace_back();
+}
+
+template <class T>
+[[gnu::always_inline]] inline T& appendDefault(std::vector<T>& list) {
+    if (list.size() == list.capacity()) [[unlikely]]
+        return appendDefaultGrowing(list);
+    return list.emplace_back();
+}
+
+}  // namespace entities
