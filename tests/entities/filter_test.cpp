@@ -300,3 +300,61 @@ TEST(Filter, ReferencesFromAWalkSurviveAddsAndRemovesOfItsOwnTypes) {
         }
     }
 }
+
+// A walk that deletes every component of a type its filter reads (events handled and dropped)
+// leaves the filter empty at its end, also when entities gained the type or the filter's other
+// type during it; one that leaves a single component keeps exactly that entity.
+TEST(Filter, AWalkThatDeletesEveryEventLeavesTheRightList) {
+    struct Case {
+        const char* name;
+        bool readdOne;    // the walk gives one walked entity its event back
+        bool freshEvent;  // the walk makes a new entity with an event and a position
+    };
+    for (const Case& c : {Case{"all deleted", false, false}, Case{"one given back", true, false},
+                          Case{"a new one added", false, true}}) {
+        SCOPED_TRACE(c.name);
+        World w;
+        auto events = w.filter<Inc<Tag>>();
+        auto placed = w.filter<Inc<Tag, Position>>();
+        auto unplaced = w.filter<Inc<Position>, Exc<Tag>>();
+        std::vector<Entity> es;
+        for (int i = 0; i < 6; ++i) {
+            es.push_back(w.create());
+            es.back().get<Tag>();
+            if (i % 2) es.back().get<Position>();
+        }
+        Entity fresh;
+        {
+            auto lock = placed.lock();
+            auto outer = events.lock();
+            for (size_t i = 0; i < events.count(); ++i) events.entity(i).del<Tag>();
+            if (c.readdOne) es[3].get<Tag>();
+            if (c.freshEvent) {
+                fresh = w.create();
+                fresh.get<Tag>();
+                fresh.get<Position>();
+            }
+            es[0].get<Position>();  // a filter's other type gained during the walk
+            es.push_back(w.create());  // an event made and dropped within the walk
+            es.back().get<Tag>();
+            es.back().del<Tag>();
+        }
+        std::set<EntityId> expected;
+        if (c.readdOne) expected = {es[3].id};
+        if (c.freshEvent) expected = {fresh.id};
+        EXPECT_EQ(idsOf(events), expected);
+        EXPECT_EQ(idsOf(placed), expected);
+        for (const Entity& e : es) EXPECT_EQ(events.contains(e), expected.count(e.id) == 1);
+        EXPECT_EQ(unplaced.count(), c.readdOne ? 3u : 4u);  // 0, 1, 3, 5 lost their event
+        // The list works on afterwards, in and out of walks.
+        es[2].get<Tag>();
+        {
+            auto lock = events.lock();
+            es[4].get<Tag>();
+            es.back().get<Tag>();
+        }
+        EXPECT_TRUE(events.contains(es[2]));
+        EXPECT_TRUE(events.contains(es[4]));
+        EXPECT_TRUE(events.contains(es.back()));
+    }
+}
