@@ -108,7 +108,7 @@ public:
     // --- type-erased access (snapshots, tools) ---
     // The pool of T, created on first use.
     template <class T>
-    Pool<T>& poolOf() {
+    [[gnu::always_inline]] Pool<T>& poolOf() {
         if (PoolBase* pool = findPool(knownTypeIndexOf<T>())) [[likely]]
             return static_cast<Pool<T>&>(*pool);
         return createPool<T>();
