@@ -6,13 +6,14 @@ namespace entities {
 
 // Appends with the vector's growth kept out of line. Inlined into every hot add, the growth path
 // made each caller save and restore six registers on every call.
+// Ids and slots, passed by value so that no caller spills them to the stack for a reference.
 template <class T>
-[[gnu::noinline]] void appendGrowing(std::vector<T>& list, const T& value) {
+[[gnu::noinline]] void appendGrowing(std::vector<T>& list, T value) {
     list.push_back(value);
 }
 
 template <class T>
-[[gnu::always_inline]] inline void append(std::vector<T>& list, const T& value) {
+[[gnu::always_inline]] inline void append(std::vector<T>& list, T value) {
     if (list.size() == list.capacity()) [[unlikely]] {
         appendGrowing(list, value);
         return;
