@@ -159,6 +159,22 @@ PoolBase& World::addPool(std::unique_ptr<PoolBase> pool) {
     return added;
 }
 
+void World::notifyAdded(const PoolBase& pool, EntityId id, uint32_t* record, uint32_t word, uint32_t mask) {
+    for (FilterCore* f : pool._excludedBy)
+        if (f->matches(record)) f->leave(id);
+    record[word] |= mask;
+    for (FilterCore* f : pool._includedBy)
+        if (f->matches(record)) f->enter(id);
+}
+
+void World::notifyRemoved(const PoolBase& pool, EntityId id, uint32_t* record, uint32_t word, uint32_t mask) {
+    for (FilterCore* f : pool._includedBy)
+        if (f->matches(record)) f->leave(id);
+    record[word] &= ~mask;
+    for (FilterCore* f : pool._excludedBy)
+        if (f->matches(record)) f->enter(id);
+}
+
 void World::eraseComponent(PoolBase& pool, EntityId id) {
     markRemoved(pool, id);
     pool.erase(id);

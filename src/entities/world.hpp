@@ -213,23 +213,18 @@ private:
             record[word] |= mask;
             return;
         }
-        for (FilterCore* f : pool._excludedBy)
-            if (f->matches(record)) f->leave(id);
-        record[word] |= mask;
-        for (FilterCore* f : pool._includedBy)
-            if (f->matches(record)) f->enter(id);
+        notifyAdded(pool, id, record, word, mask);
     }
     [[gnu::always_inline]] void markRemoved(const PoolBase& pool, EntityId id, uint32_t* record, uint32_t word, uint32_t mask) {
         if (!pool._listened) [[likely]] {
             record[word] &= ~mask;
             return;
         }
-        for (FilterCore* f : pool._includedBy)
-            if (f->matches(record)) f->leave(id);
-        record[word] &= ~mask;
-        for (FilterCore* f : pool._excludedBy)
-            if (f->matches(record)) f->enter(id);
+        notifyRemoved(pool, id, record, word, mask);
     }
+    // The filters' part, out of line: inlined into every access it made each caller spill.
+    static void notifyAdded(const PoolBase& pool, EntityId id, uint32_t* record, uint32_t word, uint32_t mask);
+    static void notifyRemoved(const PoolBase& pool, EntityId id, uint32_t* record, uint32_t word, uint32_t mask);
     void markAdded(const PoolBase& pool, EntityId id) {
         markAdded(pool, id, _generations.record(id), pool._signatureWord, pool._signatureMask);
     }
