@@ -22,13 +22,13 @@ template <class T>
 }
 
 // A default-valued element at the end, the same way.
-template <class T>
-[[gnu::noinline]] T& appendDefaultGrowing(std::vector<T>& list) {
+template <class List>
+[[gnu::noinline]] typename List::value_type& appendDefaultGrowing(List& list) {
     return list.emplace_back();
 }
 
-template <class T>
-[[gnu::always_inline]] inline T& appendDefault(std::vector<T>& list) {
+template <class List>
+[[gnu::always_inline]] inline typename List::value_type& appendDefault(List& list) {
     if (list.size() == list.capacity()) [[unlikely]]
         return appendDefaultGrowing(list);
     return list.emplace_back();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "entities/append.hpp"
+#include "entities/colored_allocator.hpp"
 #include "entities/type_index.hpp"
 
 namespace entities {
@@ -341,7 +342,7 @@ protected:
     }
     void permuteValues(const std::vector<uint32_t>& fromSlot) override {
         if constexpr (!isFlagComponent<T>) {
-            std::vector<T> data;
+            Values data(_data.get_allocator());
             data.reserve(_data.size());
             for (uint32_t from : fromSlot) data.push_back(std::move(_data[from]));
             _data = std::move(data);
@@ -416,7 +417,8 @@ private:
         }
     };
     struct NoFlag {};
-    std::vector<T> _data;  // empty for flags
+    using Values = std::vector<T, ColoredAllocator<T>>;
+    Values _data{ColoredAllocator<T>(type())};  // empty for flags
     // Slots from _data.size() on, added while locked (none for flags).
     [[no_unique_address]] std::conditional_t<isFlagComponent<T>, NoFlag, Overflow> _overflow;
     [[no_unique_address]] std::conditional_t<isFlagComponent<T>, T, NoFlag> _flag{};
