@@ -63,9 +63,18 @@ void NpcStateSystem::run() {
   DropHandled();
 }
 
-// From the back of the list, so that a removal moves only requests already looked at.
+// All of them at once when nothing was asked during the walk (deleting a type from everyone is far
+// cheaper than one by one); otherwise from the back of the list, so that a removal moves only
+// requests already looked at.
 void NpcStateSystem::DropHandled() {
-  for (size_t i = _requests.count(); i-- > 0;)
+  const size_t count = _requests.count();
+  size_t handled = 0;
+  while (handled < count && _requests.get<EventChangeNpcStateComponent>(handled).State == HANDLED) ++handled;
+  if (handled == count) {
+    _world->deleteAll<EventChangeNpcStateComponent>();
+    return;
+  }
+  for (size_t i = count; i-- > 0;)
     if (_requests.get<EventChangeNpcStateComponent>(i).State == HANDLED)
       _requests.entity(i).del<EventChangeNpcStateComponent>();
 }

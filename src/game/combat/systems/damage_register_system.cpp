@@ -31,9 +31,15 @@ void DamageRegisterSystem::run() {
     }
   }
   // Every request walked is spent, taken or dropped. The walk runs no outside code (the health
-  // report waits until it ends), so nothing can have asked for damage meanwhile and the requests
-  // go all together, from the back of the list, where a removal moves nothing.
-  for (size_t i = _events.count(); i-- > 0;) _events.entity(i).del<EventTakeDamageComponent>();
+  // report waits until it ends), so nothing can have asked for damage meanwhile and the requests go
+  // together: all at once when none waits on an entity without health or a link (deleting a type
+  // from everyone is far cheaper than one by one), else from the back of the list, where a removal
+  // moves nothing.
+  if (_world->poolOf<EventTakeDamageComponent>().count() == _events.count()) {
+    _world->deleteAll<EventTakeDamageComponent>();
+  } else {
+    for (size_t i = _events.count(); i-- > 0;) _events.entity(i).del<EventTakeDamageComponent>();
+  }
   _eventEntity = {};
   _view = nullptr;
   for (const int32_t hp : _knightHp) _signalBus->fire(runtime::signals::SignalHpBarUpdate{hp, {0.f, 0.f}});
