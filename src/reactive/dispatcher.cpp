@@ -5,6 +5,7 @@
 #include "engine/core/engine.hpp"
 #include "engine/core/frame_loop.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/object.hpp"
 #include "engine/core/time.hpp"
 #include "reactive/observable.hpp"
 
@@ -72,7 +73,9 @@ Disposable FrameDispatcher::addTick(std::function<bool()> tick, Lane lane) {
 
 void FrameDispatcher::watch(std::weak_ptr<engine::LifeToken> lifetime,
                             std::weak_ptr<detail::DisposableState> target) {
-  watches_.push_back({std::move(lifetime), std::move(target)});
+  detail::DisposableState* raw = nullptr;
+  if (auto t = target.lock()) raw = t.get();
+  watches_.push_back({std::move(lifetime), std::move(target), raw});
 }
 
 int64_t FrameDispatcher::frame() const { return engine::Time::frameCount(); }
@@ -106,24 +109,33 @@ void FrameDispatcher::run(Lane lane) {
   std::erase_if(list, [](const Tick& t) { return t.handle->disposed; });
 }
 
+// Twice a frame. While no lifetime has ended since the last sweep no tie is due, so the list is
+// left alone (ties whose targets went meanwhile wait for the next sweep, or until the list has
+// doubled). A sweep works in place and without a shared pointer per tie: a target still owned
+// somewhere is read through the pointer kept beside its weak one.
 void FrameDispatcher::sweepLifetimes() {
-  if (watches_.empty()) return;
-  auto list = std::move(watches_);
-  watches_.clear();
-  std::vector<Watch> keep;
-  keep.reserve(list.size());
-  for (auto& w : list) {
-    auto target = w.target.lock();
-    if (!target || target->disposed) continue;
-    if (w.life.expired()) {
-      target->dispose();
+  const uint64_t ended = engine::LifeToken::ended();
+  if (ended == sweptAt_ && watches_.size() < 2 * keptAtSweep_ + 64) return;
+  sweptAt_ = ended;  // read first: a lifetime ended by a dispose action below calls for another sweep
+  const size_t count = watches_.size();
+  size_t kept = 0;
+  for (size_t i = 0; i < count; ++i) {
+    Watch& w = watches_[i];
+    if (w.target.expired() || !w.raw || w.raw->disposed) continue;
+    if (!w.life.expired()) {
+      if (kept != i) watches_[kept] = std::move(w);
+      ++kept;
       continue;
     }
-    keep.push_back(std::move(w));
+    // The dispose action may tie new things (appended past `count`, perhaps moving the list), so
+    // the target is held and nothing of the list is referenced across it.
+    auto target = w.target.lock();
+    target->dispose();
   }
-  // Watches added by a dispose action above land in watches_; keep both.
-  for (auto& w : watches_) keep.push_back(std::move(w));
-  watches_ = std::move(keep);
+  // Ties added by the dispose actions come after the ones kept, as before.
+  watches_.erase(watches_.begin() + static_cast<std::ptrdiff_t>(kept),
+                 watches_.begin() + static_cast<std::ptrdiff_t>(count));
+  keptAtSweep_ = watches_.size();
 }
 
 void FrameDispatcher::reset() {
@@ -132,6 +144,7 @@ void FrameDispatcher::reset() {
   ticks_[0].clear();
   ticks_[1].clear();
   watches_.clear();
+  keptAtSweep_ = 0;
   for (auto& t : a) t.handle->disposed = true;
   for (auto& t : b) t.handle->disposed = true;
 }

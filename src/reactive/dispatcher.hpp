@@ -49,11 +49,14 @@ class FrameDispatcher {
   struct Watch {
     std::weak_ptr<engine::LifeToken> life;
     std::weak_ptr<detail::DisposableState> target;
+    detail::DisposableState* raw;  // read only while `target` has not expired
   };
   void ensureRegistered();
 
   std::vector<Tick> ticks_[2];
   std::vector<Watch> watches_;
+  uint64_t sweptAt_ = ~uint64_t{0};  // lifetimes ended when the last sweep began
+  size_t keptAtSweep_ = 0;           // ties left by it
   const void* engine_ = nullptr;
   int shutdownHandler_ = 0;
 };

@@ -192,6 +192,43 @@ TEST(ReactiveSystemTest, ThrowingExecuteUnlocksStopsTheRunAndTheNextRunStartsOve
   EXPECT_EQ(journal(), std::vector<std::string>{"after.run"});
 }
 
+// Asks for EventA on other entities while it handles the first one: one handled before it, one
+// still to come, and itself.
+class ReRequestingReactor : public ecs::core::ReactiveSystem<EventA> {
+ public:
+  void Execute(entities::Entity e) override {
+    seen.push_back(e.get<EventA>().Value);
+    if (e != asker) return;
+    for (entities::Entity other : {earlier, later, asker}) other.get<EventA>().Value += 100;
+  }
+  entities::Entity earlier, asker, later;
+  std::vector<int> seen;
+};
+
+TEST(ReactiveSystemTest, EventsGivenDuringTheWalkWaitWhenTheirEntityWasHandledAndCountWhenItIsToCome) {
+  entities::World world;
+  entities::Systems group(world);
+  auto reactor = std::make_shared<ReRequestingReactor>();
+  group.add(reactor).init();
+  reactor->earlier = world.create();
+  reactor->asker = world.create();
+  reactor->later = world.create();
+  reactor->earlier.get<EventA>().Value = 1;
+  reactor->asker.get<EventA>().Value = 2;
+  reactor->later.get<EventA>().Value = 3;
+  group.run();
+  // The later one is taken with what was asked last; the asker's own request is spent with it.
+  EXPECT_EQ(reactor->seen, (std::vector<int>{1, 2, 103}));
+  EXPECT_FALSE(reactor->asker.has<EventA>());
+  EXPECT_FALSE(reactor->later.has<EventA>());
+  // The one handled before it got a fresh event (a default value plus the request) for the next run.
+  ASSERT_TRUE(reactor->earlier.has<EventA>());
+  EXPECT_EQ(reactor->earlier.get<EventA>().Value, 100);
+  group.run();
+  EXPECT_EQ(reactor->seen, (std::vector<int>{1, 2, 103, 100}));
+  EXPECT_EQ(world.filter<entities::Inc<EventA>>().count(), 0u);
+}
+
 struct Tick {};
 class TwoEvents : public ecs::core::ReactiveSystem<ecs::core::EventAddComponent<Tick>,
                                                    ecs::core::EventRemoveComponent<Tick>> {

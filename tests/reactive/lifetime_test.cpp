@@ -43,6 +43,34 @@ TEST_F(Lifetimes, TimersAndRoutinesTiedToAnObjectStopWithIt) {
   EXPECT_EQ(rx::FrameDispatcher::instance().pendingTicks(), 0u);
 }
 
+// Quiet frames (no object ends) leave the ties alone; the frame an owner goes still ends its ties,
+// also among many ended by hand, and a tie made by a dispose action during that sweep is kept.
+TEST_F(Lifetimes, TiesWaitThroughQuietFramesAndEndInTheFrameTheirOwnerGoes) {
+  rx::Subject<int> s, later;
+  auto* keep = engine::Object::create("Keep");
+  auto* owner = engine::Object::create("Owner");
+  auto* second = engine::Object::create("Second");
+  int heard = 0;
+  s.subscribe([&](int) { ++heard; }).addTo(*owner);
+  for (int i = 0; i < 300; ++i) s.subscribe([](int) {}).addTo(*keep).dispose();
+  rx::Disposable made;
+  const rx::Disposable maker = rx::Disposable::create([&] { made = later.subscribe([](int) {}).addTo(*second); });
+  maker.addTo(*owner);
+  frames(30);
+  s.onNext(1);
+  EXPECT_EQ(heard, 1);
+  owner->destroy();
+  frames(1);
+  EXPECT_FALSE(s.hasObservers());
+  ASSERT_TRUE(later.hasObservers());
+  frames(30);
+  EXPECT_FALSE(made.isDisposed());
+  second->destroy();
+  frames(1);
+  EXPECT_FALSE(later.hasObservers());
+  keep->destroy();
+}
+
 TEST_F(Lifetimes, TieToAnAlreadyDestroyedObjectDisposesAtOnce) {
   rx::Subject<int> s;
   std::weak_ptr<engine::LifeToken> gone;

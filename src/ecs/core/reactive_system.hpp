@@ -2,6 +2,8 @@
 // Systems that react to an event component: each entity carrying it is handled once per run,
 // and the event is deleted afterwards unless the subclass keeps it. An entity destroyed earlier in
 // the same walk is skipped.
+#include <vector>
+
 #include "ecs/core/ecs_update_system.hpp"
 #include "entities/world.hpp"
 
@@ -26,13 +28,26 @@ class ReactiveSystem<T, void> : public IEcsUpdateSystem {
     const Filter& filter = ReactiveFilter();
     const size_t count = filter.count();
     if (count == 0) return;  // most frames: no event, and an empty walk needs no lock
-    auto lock = filter.lock();
+    if (!DeleteEvent()) {
+      auto lock = filter.lock();
+      BeforeWalk();
+      for (size_t i = 0; i < count; ++i) {
+        const entities::Entity entity = filter.entity(i);
+        if (entity.isAlive() && EntityFilter(entity)) Execute(entity);
+      }
+      return;
+    }
+    // Consumed events walk a copy of the list instead of a locked filter: each deletion then
+    // takes effect at once rather than queueing for the end of the lock, which costs as much
+    // again. The handles carry generations, so an entity destroyed (and its id reused) meanwhile
+    // is skipped all the same.
+    _walk.clear();
+    for (size_t i = 0; i < count; ++i) _walk.push_back(filter.entity(i));
     BeforeWalk();
-    for (size_t i = 0; i < count; ++i) {
-      const entities::Entity entity = filter.entity(i);
+    for (const entities::Entity& entity : _walk) {
       if (!entity.isAlive()) continue;
       if (EntityFilter(entity)) Execute(entity);
-      if (DeleteEvent()) entity.template del<T>();
+      entity.template del<T>();
     }
   }
 
@@ -51,6 +66,7 @@ class ReactiveSystem<T, void> : public IEcsUpdateSystem {
  private:
   entities::World* _world = nullptr;
   Filter _reactiveFilter;
+  std::vector<entities::Entity> _walk;  // kept, so a run allocates nothing
 };
 
 template <class T1, class T2>

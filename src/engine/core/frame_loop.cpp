@@ -30,10 +30,15 @@ void FrameLoop::run(Phase phase) {
     sorted_ = true;
   }
   // By index over the entries present now: a callback may add entries (appended, run from the next
-  // phase on) and reallocate the list, so nothing is held by reference across a call.
+  // phase on) and reallocate the list, so nothing is held by reference across a call. Those present
+  // are sorted, so the phase's run is one stretch of them.
   const size_t count = entries_.size();
-  for (size_t i = 0; i < count; ++i) {
-    if (entries_[i].phase != phase || entries_[i].removed) continue;
+  size_t i = static_cast<size_t>(
+      std::lower_bound(entries_.begin(), entries_.begin() + static_cast<std::ptrdiff_t>(count), phase,
+                       [](const Entry& e, Phase p) { return e.phase < p; }) -
+      entries_.begin());
+  for (; i < count && entries_[i].phase == phase; ++i) {
+    if (entries_[i].removed) continue;
     std::shared_ptr<const std::function<void()>> cb = entries_[i].callback;
     try {
       (*cb)();

@@ -17,7 +17,18 @@ class Object;
 class Scene;
 
 // Shared by weak references: expires when its owner is destroyed.
-struct LifeToken {};
+struct LifeToken {
+  ~LifeToken() { ++endedCount(); }
+  // How many tokens have ended so far (main thread): while it stays, no weak reference has expired,
+  // so whoever watches lifetimes may skip a look.
+  static uint64_t ended() { return endedCount(); }
+
+ private:
+  static uint64_t& endedCount() {
+    static uint64_t n = 0;
+    return n;
+  }
+};
 
 // Object layers (0..31) that cameras' culling masks select.
 constexpr int kDefaultLayer = 0;

@@ -82,6 +82,47 @@ TEST_F(DamageTest, BlowsLowerHealthAndKillOnce) {
   }
 }
 
+// One frame, several blows: each fighter takes its own, the knight's report comes once with what is
+// left of its health, every request is spent, and a request on an entity without health waits
+// untouched, as it always has.
+TEST_F(DamageTest, BlowsOfOneFrameAreAllSpentAndTheKnightIsReportedOnce) {
+  engine::LogCapture log;
+  const entities::Entity knight = makeFighter(*world, true, 5, "Knight");
+  std::vector<entities::Entity> enemies;
+  for (int i = 0; i < 4; ++i) enemies.push_back(makeFighter(*world, false, 10, "Enemy" + std::to_string(i)));
+  const entities::Entity dead = makeFighter(*world, false, 1, "Fallen");
+  dead.get<DeadComponent>();
+  const entities::Entity healthless = world->create();
+  healthless.get<EventTakeDamageComponent>().Value = 4;
+  std::vector<int> heard;
+  std::vector<int32_t> enemyHpHeard;
+  auto sub = bus->subscribe<SignalHpBarUpdate>([&](const SignalHpBarUpdate& s) {
+    heard.push_back(s.Hp);
+    for (entities::Entity e : enemies) enemyHpHeard.push_back(e.get<HpComponent>().Value);
+  });
+  for (size_t i = 0; i < enemies.size(); ++i) {
+    enemies[i].get<EventTakeDamageComponent>().Value = static_cast<int32_t>(i + 1);
+    if (i == 1) knight.get<EventTakeDamageComponent>().Value = 2;
+  }
+  dead.get<EventTakeDamageComponent>().Value = 1;
+  eng().runFrames(1);
+  for (size_t i = 0; i < enemies.size(); ++i) {
+    EXPECT_EQ(enemies[i].get<HpComponent>().Value, 10 - static_cast<int32_t>(i + 1));
+    EXPECT_FALSE(enemies[i].has<EventTakeDamageComponent>());
+  }
+  EXPECT_EQ(knight.get<HpComponent>().Value, 3);
+  EXPECT_EQ(heard, std::vector<int>{3});
+  // Heard after the walk: every blow of the frame is already in.
+  EXPECT_EQ(enemyHpHeard, (std::vector<int32_t>{9, 8, 7, 6}));
+  EXPECT_FALSE(knight.has<EventTakeDamageComponent>());
+  EXPECT_FALSE(dead.has<EventTakeDamageComponent>());
+  EXPECT_EQ(dead.get<HpComponent>().Value, 1);
+  ASSERT_TRUE(healthless.has<EventTakeDamageComponent>());
+  EXPECT_EQ(healthless.get<EventTakeDamageComponent>().Value, 4);
+  EXPECT_EQ(log.count(engine::LogLevel::Error), 0u);
+  sub.dispose();
+}
+
 TEST_F(DamageTest, FighterWithoutAFittingViewIsLoggedAndSkipped) {
   engine::Object* plain = engine::Object::create("Plain");
   auto& plainView = plain->addComponent<ecs::views::LinkableView>();

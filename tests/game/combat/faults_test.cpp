@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 
+#include "di/signal_bus.hpp"
 #include "ecs/utils/ecs_extensions.hpp"
 #include "ecs/utils/screen_variables.hpp"
 #include "engine/core/transform.hpp"
@@ -14,6 +15,7 @@
 #include "game/combat/input/player_input_system.hpp"
 #include "game/combat/input/touchpad_view_controller.hpp"
 #include "game/combat/level/level_state_system.hpp"
+#include "game/combat/signals/game_signals.hpp"
 
 namespace combat_test {
 namespace {
@@ -133,6 +135,40 @@ TEST_F(FaultsTest, DeadEnemySinksOnceAndLeavesTheNextFightAlone) {
   Frames(60);
   EXPECT_EQ(Level(), ELevelState::Block);
   EXPECT_EQ(Errors(), 0u) << ErrorText();
+}
+
+// Requests made while enemies enter their states (here by a listener of the wind-up signal): one for
+// an enemy entered before waits for the next frame, one for an enemy still to come is taken in this
+// frame, and one for the enemy being entered is spent with its own.
+TEST_F(FaultsTest, RequestsMadeWhileStatesAreEnteredKeepTheirTurn) {
+  Load();
+  Frames(2);
+  const entities::Entity earlier = Enemy("Enemy_02"), asker = Enemy("Enemy_03"), later = Enemy("Enemy_04");
+  ASSERT_FALSE(earlier.isNull() || asker.isNull() || later.isNull());
+  int heard = 0;
+  auto bus = context->container().resolve<di::SignalBus>();
+  auto sub = bus->subscribe<runtime::signals::SignalBeforeAttack>([&](const runtime::signals::SignalBeforeAttack&) {
+    if (heard++) return;
+    for (entities::Entity e : {earlier, later}) e.get<EventChangeNpcStateComponent>().State = ENpcState::Attack;
+    asker.get<EventChangeNpcStateComponent>().State = ENpcState::Idle;
+  });
+  earlier.get<EventChangeNpcStateComponent>().State = ENpcState::Idle;
+  asker.get<EventChangeNpcStateComponent>().State = ENpcState::PrepareToAttack;
+  later.get<EventChangeNpcStateComponent>().State = ENpcState::Idle;
+  Frames(1);
+  EXPECT_EQ(heard, 1);
+  EXPECT_EQ(later.get<NpcComponent>().State, ENpcState::Attack);
+  EXPECT_FALSE(later.has<EventChangeNpcStateComponent>());
+  EXPECT_EQ(asker.get<NpcComponent>().State, ENpcState::PrepareToAttack);
+  EXPECT_FALSE(asker.has<EventChangeNpcStateComponent>());
+  EXPECT_EQ(earlier.get<NpcComponent>().State, ENpcState::Idle);
+  ASSERT_TRUE(earlier.has<EventChangeNpcStateComponent>());
+  EXPECT_EQ(earlier.get<EventChangeNpcStateComponent>().State, ENpcState::Attack);
+  Frames(1);
+  EXPECT_EQ(earlier.get<NpcComponent>().State, ENpcState::Attack);
+  EXPECT_FALSE(earlier.has<EventChangeNpcStateComponent>());
+  EXPECT_EQ(Errors(), 0u) << ErrorText();
+  sub.dispose();
 }
 
 // A trigger reached mid-fight queues its enemies behind the waiting ones; one enemy stays current.

@@ -72,7 +72,7 @@ void LevelStateSystem::Execute(entities::Entity entity) {
   _playerView = nullptr;
   _playerEntity = {};
   for (size_t i = 0, n = _player.count(); i < n; ++i) {
-    _playerView = ViewOf<views::PlayerView>(_player.get<LinkComponent>(i));
+    _playerView = _asPlayer(_player.get<LinkComponent>(i).View);
     _playerEntity = _player.entity(i);
   }
   const ELevelState state = entity.get<EventChangeLevelStateComponent>().State;

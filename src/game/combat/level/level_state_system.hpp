@@ -9,6 +9,7 @@
 #include "di/inject.hpp"
 #include "ecs/core/reactive_system.hpp"
 #include "ecs/game/components/components.hpp"
+#include "ecs/views/view_caster.hpp"
 #include "game/combat/cues/fight_cues.hpp"
 #include "game/combat/level/parry_timing.hpp"
 #include "orb_utils/vibration/vibration_service.hpp"
@@ -59,6 +60,7 @@ class LevelStateSystem : public core::ReactiveSystem<components::EventChangeLeve
   entities::Filter<entities::Inc<components::NpcComponent, components::LinkComponent, components::CurrentNpcComponent>>
       _currentNpc;
   views::PlayerView* _playerView = nullptr;
+  views::ViewCaster<views::PlayerView> _asPlayer;  // every request: no cross-cast per run
   entities::Entity _playerEntity;
   std::vector<entities::Entity> _activatedEntities;
   std::deque<entities::Entity> _sortedEntities;  // empty until the first Stop

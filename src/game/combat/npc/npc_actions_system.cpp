@@ -6,12 +6,10 @@
 #include "game/combat/npc/npc_view.hpp"
 #include "game/combat/player/player_view.hpp"
 #include "game/combat/util/facing.hpp"
-#include "game/combat/util/view_of.hpp"
 
 namespace ecs::game::systems::combat {
 
 using namespace components;
-using ::game::combat::util::ViewOf;
 
 void NpcActionsSystem::inject(entities::World& world) {
   _gameStage = world.filter<entities::Inc<GameStageComponent>>();
@@ -27,12 +25,12 @@ void NpcActionsSystem::run() {
   const ELevelState s = _levelStateComponent.State;
   if (s != ELevelState::WaitingForAttack && s != ELevelState::PreBlock && s != ELevelState::Block) return;
   _playerView = nullptr;
-  for (size_t i = 0, n = _player.count(); i < n; ++i) _playerView = ViewOf<views::PlayerView>(_player.get<LinkComponent>(i));
+  for (size_t i = 0, n = _player.count(); i < n; ++i) _playerView = _asPlayer(_player.get<LinkComponent>(i).View);
   if (!_playerView) return;
 
   auto lock = _npc.lock();
   for (size_t i = 0, n = _npc.count(); i < n; ++i) {
-    _npcView = ViewOf<views::NpcView>(_npc.get<LinkComponent>(i));
+    _npcView = _asNpc(_npc.get<LinkComponent>(i).View);
     if (!_npcView) break;
     if (_npc.get<NpcComponent>(i).State != ENpcState::Move) break;
     engine::nav::NavAgent* agent = _npcView->GetAgent();

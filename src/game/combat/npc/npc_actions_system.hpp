@@ -3,6 +3,7 @@
 #include "di/inject.hpp"
 #include "ecs/core/ecs_update_system.hpp"
 #include "ecs/game/components/components.hpp"
+#include "ecs/views/view_caster.hpp"
 #include "entities/world.hpp"
 
 namespace ecs::views {
@@ -32,6 +33,9 @@ class NpcActionsSystem : public core::IEcsUpdateSystem {
   components::LevelStateComponent _levelStateComponent;
   views::NpcView* _npcView = nullptr;
   views::PlayerView* _playerView = nullptr;
+  // Every frame: no cross-cast per run.
+  views::ViewCaster<views::PlayerView> _asPlayer;
+  views::ViewCaster<views::NpcView> _asNpc;
 };
 
 }  // namespace ecs::game::systems::combat

@@ -19,7 +19,9 @@ namespace ecs::game::systems::combat {
 using namespace components;
 using ::game::combat::npc::StillIn;
 
-void NpcStateSystem::InjectFilters(entities::World& world) {
+void NpcStateSystem::inject(entities::World& world) {
+  _world = &world;
+  _requests = world.filter<entities::Inc<EventChangeNpcStateComponent>>();
   _player = world.filter<entities::Inc<PlayerComponent, LinkComponent>>();
   _levelState = world.filter<entities::Inc<LevelStateComponent>, entities::Exc<PlayerComponent>>();
 }
@@ -32,8 +34,52 @@ void NpcStateSystem::BeforeWalk() {
   _levelEntity = _levelState.empty() ? entities::Entity{} : _levelState.entity(_levelState.count() - 1);
 }
 
-void NpcStateSystem::Execute(entities::Entity entity) {
-  const ENpcState requested = entity.get<EventChangeNpcStateComponent>().State;
+// The requests present when the run starts, each read when its turn comes (a later one made
+// meanwhile replaces it). A handled request is marked rather than deleted at once, and the marked
+// ones go together after the walk: deleting during a walk costs more than the rest of a request.
+// A request made during the walk for an enemy already handled replaces the mark, so it stays.
+void NpcStateSystem::run() {
+  const size_t count = _requests.count();
+  if (count == 0) return;  // most frames: no request, and an empty walk needs no lock
+  auto lock = _requests.lock();
+  try {
+    BeforeWalk();
+    for (size_t i = 0; i < count; ++i) {
+      const entities::Entity entity = _requests.entity(i);
+      if (!entity.isAlive()) continue;  // destroyed earlier in this walk
+      // Stays valid for the whole walk, whatever it adds.
+      EventChangeNpcStateComponent& request = _requests.get<EventChangeNpcStateComponent>(i);
+      Execute(entity, request.State);
+      // Also replaces what was asked for this enemy while its own request was entered.
+      request.State = HANDLED;
+    }
+  } catch (...) {
+    // The requests handled so far are spent; the one that threw and the rest stay for the next run.
+    lock.release();
+    DropHandled();
+    throw;
+  }
+  lock.release();
+  DropHandled();
+}
+
+// All of them at once when nothing was asked during the walk (deleting a type from everyone is far
+// cheaper than one by one); otherwise from the back of the list, so that a removal moves only
+// requests already looked at.
+void NpcStateSystem::DropHandled() {
+  const size_t count = _requests.count();
+  size_t handled = 0;
+  while (handled < count && _requests.get<EventChangeNpcStateComponent>(handled).State == HANDLED) ++handled;
+  if (handled == count) {
+    _world->deleteAll<EventChangeNpcStateComponent>();
+    return;
+  }
+  for (size_t i = count; i-- > 0;)
+    if (_requests.get<EventChangeNpcStateComponent>(i).State == HANDLED)
+      _requests.entity(i).del<EventChangeNpcStateComponent>();
+}
+
+void NpcStateSystem::Execute(entities::Entity entity, ENpcState requested) {
   NpcComponent& npc = entity.get<NpcComponent>();
   // A dead enemy stays dead: late clip events, delays and a second death change nothing.
   if (npc.State == ENpcState::Death) return;
@@ -63,7 +109,7 @@ void NpcStateSystem::RequestLevel(ELevelState state) {
 }
 
 void NpcStateSystem::Enter(entities::Entity entity, ENpcState state, views::NpcView* view) {
-  entities::World& w = world();
+  entities::World& w = *_world;
   engine::anim::Animator* animator = view->GetAnimator();
   switch (state) {
     case ENpcState::Idle:

@@ -1,11 +1,12 @@
 #pragma once
 // Enters each requested enemy state: animation parameters, effects, delays and the requests to the
-// level's combat state that follow from it.
+// level's combat state that follow from it. Each request is handled once, in the order of the list,
+// and then deleted; one made during the run for an enemy already handled waits for the next run.
 #include <memory>
 
 #include "di/inject.hpp"
 #include "di/signal_bus.hpp"
-#include "ecs/core/reactive_system.hpp"
+#include "ecs/core/ecs_update_system.hpp"
 #include "ecs/game/components/components.hpp"
 #include "ecs/views/view_caster.hpp"
 #include "engine/anim/animator.hpp"
@@ -18,7 +19,7 @@ class NpcView;
 
 namespace ecs::game::systems::combat {
 
-class NpcStateSystem : public core::ReactiveSystem<components::EventChangeNpcStateComponent> {
+class NpcStateSystem : public core::IEcsUpdateSystem {
  public:
   using Inject = di::Inject<di::Opt<di::SignalBus>>;
   using Interfaces = di::Interfaces<core::IEcsUpdateSystem, entities::IRunSystem, entities::ISystem>;
@@ -38,21 +39,27 @@ class NpcStateSystem : public core::ReactiveSystem<components::EventChangeNpcSta
 
   explicit NpcStateSystem(std::shared_ptr<di::SignalBus> signalBus) : _signalBus(std::move(signalBus)) {}
 
-  void Execute(entities::Entity entity) override;
+  void inject(entities::World& world) override;
+  void run() override;
 
   int ParryDmgMult() const { return _parryDmgMult; }
 
- protected:
-  void InjectFilters(entities::World& world) override;
-  void BeforeWalk() override;
-
  private:
+  using Requests = entities::Filter<entities::Inc<components::EventChangeNpcStateComponent>>;
+  // What a handled request holds until the walk ends (no request carries it).
+  static constexpr components::ENpcState HANDLED = static_cast<components::ENpcState>(-1);
+
+  void BeforeWalk();
+  void Execute(entities::Entity entity, components::ENpcState requested);
+  void DropHandled();
   void Enter(entities::Entity entity, components::ENpcState state, views::NpcView* view);
   void SetStage(views::NpcView* view, int stage);
   void RequestLevel(components::ELevelState state);
   components::ELevelState StoredLevelState() const;
 
   std::shared_ptr<di::SignalBus> _signalBus;
+  entities::World* _world = nullptr;
+  Requests _requests;
   entities::Filter<entities::Inc<components::PlayerComponent, components::LinkComponent>> _player;
   entities::Filter<entities::Inc<components::LevelStateComponent>, entities::Exc<components::PlayerComponent>>
       _levelState;

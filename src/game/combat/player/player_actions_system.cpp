@@ -9,12 +9,10 @@
 #include "game/combat/npc/npc_view.hpp"
 #include "game/combat/player/player_view.hpp"
 #include "game/combat/util/facing.hpp"
-#include "game/combat/util/view_of.hpp"
 
 namespace ecs::game::systems::combat {
 
 using namespace components;
-using ::game::combat::util::ViewOf;
 
 void PlayerActionsSystem::inject(entities::World& world) {
   _world = &world;
@@ -42,7 +40,7 @@ void PlayerActionsSystem::run() {
   if (_levelState.empty()) return;
   _levelStateComponent = _levelState.get<LevelStateComponent>(_levelState.count() - 1);
   _playerView = nullptr;
-  for (size_t i = 0, n = _player.count(); i < n; ++i) _playerView = ViewOf<views::PlayerView>(_player.get<LinkComponent>(i));
+  for (size_t i = 0, n = _player.count(); i < n; ++i) _playerView = _asPlayer(_player.get<LinkComponent>(i).View);
   if (!_playerView) return;
 
   if (const engine::Transform* finish = Finish()) {
@@ -58,7 +56,7 @@ void PlayerActionsSystem::run() {
 
 void PlayerActionsSystem::FaceEnemy() {
   for (size_t i = 0, n = _currenNpc.count(); i < n; ++i) {
-    _npcView = ViewOf<views::NpcView>(_currenNpc.get<LinkComponent>(i));
+    _npcView = _asNpc(_currenNpc.get<LinkComponent>(i).View);
     if (!_npcView) continue;
     engine::Transform& knight = _playerView->Transform();
     const engine::Vec3 forward = knight.forward();

@@ -7,6 +7,7 @@
 #include "di/inject.hpp"
 #include "ecs/core/ecs_update_system.hpp"
 #include "ecs/game/components/components.hpp"
+#include "ecs/views/view_caster.hpp"
 #include "ecs/utils/screen_variables.hpp"
 #include "entities/world.hpp"
 
@@ -55,6 +56,9 @@ class PlayerActionsSystem : public core::IEcsUpdateSystem {
   components::LevelStateComponent _levelStateComponent;
   views::PlayerView* _playerView = nullptr;
   views::NpcView* _npcView = nullptr;
+  // Every frame: no cross-cast per run.
+  views::ViewCaster<views::PlayerView> _asPlayer;
+  views::ViewCaster<views::NpcView> _asNpc;
   engine::Quat _newRotation{1.f, 0.f, 0.f, 0.f};
   engine::Vec3 _playerPos{0.f};
   engine::Vec3 _npcPos{0.f};

@@ -13,28 +13,36 @@ void DamageRegisterSystem::inject(entities::World& world) {
 }
 
 void DamageRegisterSystem::run() {
-  auto lock = _events.lock();
-  for (size_t i = 0, n = _events.count(); i < n; ++i) {
-    _eventEntity = _events.entity(i);
-    // A dead fighter stays dead: a late blow changes nothing and asks for no second death.
-    if (_eventEntity.has<DeadComponent>()) {
-      _eventEntity.del<EventTakeDamageComponent>();
-      continue;
+  if (_events.empty()) return;  // most frames: no blow, and an empty walk needs no lock
+  _knightHp.clear();
+  {
+    auto lock = _events.lock();
+    for (size_t i = 0, n = _events.count(); i < n; ++i) {
+      _eventEntity = _events.entity(i);
+      // A dead fighter stays dead: a late blow changes nothing and asks for no second death.
+      if (_eventEntity.has<DeadComponent>()) continue;
+      _view = FighterViewAs(_asHasHp, _eventEntity, _events.get<LinkComponent>(i).View, "DamageRegisterSystem");
+      if (!_view) continue;
+      int32_t& hp = _events.get<HpComponent>(i).Value;
+      hp -= _events.get<EventTakeDamageComponent>(i).Value;
+      const int32_t now = hp;
+      if (now <= 0) _eventEntity.get<EventInitDeathComponent>();
+      if (_eventEntity.has<PlayerComponent>()) _knightHp.push_back(now);
     }
-    _view = FighterViewAs(_asHasHp, _eventEntity, _events.get<LinkComponent>(i).View, "DamageRegisterSystem");
-    if (!_view) {
-      _eventEntity.del<EventTakeDamageComponent>();
-      continue;
-    }
-    int32_t& hp = _events.get<HpComponent>(i).Value;
-    hp -= _events.get<EventTakeDamageComponent>(i).Value;
-    const int32_t now = hp;
-    if (now <= 0) _eventEntity.get<EventInitDeathComponent>();
-    _eventEntity.del<EventTakeDamageComponent>();
-    if (_eventEntity.has<PlayerComponent>()) _signalBus->fire(runtime::signals::SignalHpBarUpdate{now, {0.f, 0.f}});
+  }
+  // Every request walked is spent, taken or dropped. The walk runs no outside code (the health
+  // report waits until it ends), so nothing can have asked for damage meanwhile and the requests go
+  // together: all at once when none waits on an entity without health or a link (deleting a type
+  // from everyone is far cheaper than one by one), else from the back of the list, where a removal
+  // moves nothing.
+  if (_world->poolOf<EventTakeDamageComponent>().count() == _events.count()) {
+    _world->deleteAll<EventTakeDamageComponent>();
+  } else {
+    for (size_t i = _events.count(); i-- > 0;) _events.entity(i).del<EventTakeDamageComponent>();
   }
   _eventEntity = {};
   _view = nullptr;
+  for (const int32_t hp : _knightHp) _signalBus->fire(runtime::signals::SignalHpBarUpdate{hp, {0.f, 0.f}});
 }
 
 }  // namespace ecs::game::systems::combat

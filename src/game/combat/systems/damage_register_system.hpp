@@ -1,7 +1,9 @@
 #pragma once
 // Subtracts requested damage from health, reports the knight's health and marks a fighter whose
 // health is used up for death.
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "di/inject.hpp"
 #include "di/signal_bus.hpp"
@@ -32,6 +34,7 @@ class DamageRegisterSystem : public core::IEcsUpdateSystem {
   entities::Entity _eventEntity;
   views::IHasHp* _view = nullptr;
   views::ViewCaster<views::IHasHp> _asHasHp;
+  std::vector<int32_t> _knightHp;  // the knight's health after this run's blows, reported after the walk
 };
 
 }  // namespace ecs::game::systems::combat

@@ -12,6 +12,7 @@ void DeathSystem::inject(entities::World& world) {
 }
 
 void DeathSystem::run() {
+  if (_events.empty()) return;  // most frames: nobody dies, and an empty walk needs no lock
   auto lock = _events.lock();
   for (size_t i = 0, n = _events.count(); i < n; ++i) {
     _eventEntity = _events.entity(i);

@@ -10,14 +10,18 @@
 
 namespace ecs::game::systems::combat {
 
+// Out of the walks that look views up for every fighter, so that their loops stay small.
+[[gnu::noinline, gnu::cold]] inline void ReportFighterView(entities::Entity entity, bool linked,
+                                                           const std::string& contract, const char* reporter) {
+  engine::log::error(std::string("[") + reporter + "] Entity " + std::to_string(entity.id) +
+                     (linked ? " has a view that is not " + contract : std::string(" has no view")) + "; skipped");
+}
+
 template <class T>
 T* FighterViewAs(views::ViewCaster<T>& cast, entities::Entity entity, views::ILinkable* linked, const char* reporter) {
   T* view = cast(linked);
-  if (!view) {
-    engine::log::error(std::string("[") + reporter + "] Entity " + std::to_string(entity.id) +
-                       (linked ? " has a view that is not " + di::typeName<T>() : std::string(" has no view")) +
-                       "; skipped");
-  }
+  if (!view) [[unlikely]]
+    ReportFighterView(entity, linked != nullptr, di::typeName<T>(), reporter);
   return view;
 }
 
