@@ -28,7 +28,8 @@ struct ColoredAllocator {
         return reinterpret_cast<T*>(raw + offset);
     }
     void deallocate(T* p, size_t n) {
-        ::operator delete(reinterpret_cast<char*>(p) - offset, n * sizeof(T) + offset, std::align_val_t{ALIGN});
+        (void)n;
+        ::operator delete(reinterpret_cast<char*>(p) - offset, std::align_val_t{ALIGN});
     }
 
     template <class U>
