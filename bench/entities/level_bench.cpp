@@ -91,20 +91,8 @@ struct Level : testing_support::HandBuiltLevel {
   }
 };
 
-// Only one engine at a time: keep the level of the running benchmark.
-Level& levelOf(bool generated) {
-  static std::unique_ptr<Level> level;
-  static bool current = false;
-  if (!level || current != generated) {
-    level.reset();
-    level = std::make_unique<Level>(generated);
-    current = generated;
-  }
-  return *level;
-}
-
 void BM_LevelFrame10k(benchmark::State& state) {
-  Level& level = levelOf(true);
+  Level level(true);  // one engine at a time: each case makes and ends its own, before exit
   for (auto _ : state) level.bootstrap->tick();
   state.counters["entities"] = static_cast<double>(level.world->entityCount());
 }
@@ -142,7 +130,7 @@ BENCHMARK(BM_LevelFrame10k_Baseline)->Unit(benchmark::kMicrosecond);
 
 // The hand-made test level, for scale.
 void BM_TestLevelFrame(benchmark::State& state) {
-  Level& level = levelOf(false);
+  Level level(false);
   for (auto _ : state) level.bootstrap->tick();
   state.counters["entities"] = static_cast<double>(level.world->entityCount());
 }

@@ -21,8 +21,9 @@ bool isNoneHidden(const WindowPtr& w) { return dynamic_cast<INoneHidden*>(w.get(
 
 // Local layers in the order they were initialised; the newest (the scene loaded last) takes back requests.
 std::vector<WindowsController*>& localLayers() {
-  static std::vector<WindowsController*> l;
-  return l;
+  // Never destroyed: controllers of a level kept to exit are disposed after static destructors ran.
+  static auto* l = new std::vector<WindowsController*>();
+  return *l;
 }
 }  // namespace
 

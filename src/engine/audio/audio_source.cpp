@@ -11,8 +11,8 @@ namespace engine::audio {
 namespace {
 
 std::vector<AudioSource*>& registry() {
-  static std::vector<AudioSource*> sources;
-  return sources;
+  static auto* sources = new std::vector<AudioSource*>();  // never destroyed: sources may go at exit after it
+  return *sources;
 }
 
 }  // namespace

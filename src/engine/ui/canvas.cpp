@@ -10,8 +10,8 @@
 namespace engine::ui {
 namespace {
 std::vector<Canvas*>& canvasList() {
-  static std::vector<Canvas*> list;
-  return list;
+  static auto* list = new std::vector<Canvas*>();  // never destroyed: see selectable.cpp
+  return *list;
 }
 }  // namespace
 

@@ -12,8 +12,8 @@
 namespace engine::ui {
 namespace {
 std::vector<EventSystem*>& systems() {
-  static std::vector<EventSystem*> l;
-  return l;
+  static auto* l = new std::vector<EventSystem*>();  // never destroyed: see selectable.cpp
+  return *l;
 }
 Object* parentOf(Object* o) {
   Transform* p = o ? o->transform().parent() : nullptr;
@@ -249,8 +249,9 @@ bool EventSystem::sendCancel() {
 }
 
 Event<EventSystem&>& EventSystem::backRequested() {
-  static Event<EventSystem&> e;
-  return e;
+  // Never destroyed: window controllers of a level kept to exit unsubscribe after static destructors.
+  static auto* e = new Event<EventSystem&>();
+  return *e;
 }
 
 void InputModule::onEnable() {

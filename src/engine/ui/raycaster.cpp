@@ -7,8 +7,8 @@
 namespace engine::ui {
 namespace {
 std::vector<GraphicRaycaster*>& list() {
-  static std::vector<GraphicRaycaster*> l;
-  return l;
+  static auto* l = new std::vector<GraphicRaycaster*>();  // never destroyed: see selectable.cpp
+  return *l;
 }
 }  // namespace
 

@@ -10,14 +10,15 @@ namespace simple_ui::selectables {
 using namespace engine;
 using namespace engine::ui;
 
+// Both never destroyed: mappers of a level kept to exit unsubscribe after static destructors ran.
 Event<>& CustomSelectable::OnCallNavigation() {
-  static Event<> e;
-  return e;
+  static auto* e = new Event<>();
+  return *e;
 }
 
 Event<CustomSelectable*>& CustomSelectable::OnChangeSelect() {
-  static Event<CustomSelectable*> e;
-  return e;
+  static auto* e = new Event<CustomSelectable*>();
+  return *e;
 }
 
 void CustomSelectable::awake() {

@@ -12,8 +12,8 @@ namespace engine::render {
 
 namespace {
 std::vector<ParticleSystem*>& live() {
-  static std::vector<ParticleSystem*> systems;
-  return systems;
+  static auto* systems = new std::vector<ParticleSystem*>();  // never destroyed: systems may go at exit after it
+  return *systems;
 }
 Engine* installedOn = nullptr;
 
