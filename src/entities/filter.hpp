@@ -48,7 +48,7 @@ public:
     // While locked: bit j is set when the walked list equals included pool j's dense order and
     // those slots lie in the pool's main array, so an entity's slot in that pool is its index here
     // and the walk skips the id lookup.
-    uint32_t alignedMask() const { return _accessMask & 0xffffu; }
+    uint32_t alignedMask() const { return _accessMask & ((1u << FAST_POOLS) - 1); }
     // While locked: bit FAST_POOLS + j is set when included pool j had no side list at the first
     // lock. Every listed entity's slot then lies in the pool's main array until the last unlock
     // (locked slots neither move nor join a side list), so its slot table alone finds the value.

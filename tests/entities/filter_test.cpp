@@ -10,17 +10,6 @@
 using namespace entities;
 using namespace entities_test;
 
-namespace {
-
-template <class F>
-std::set<EntityId> idsOf(const F& f) {
-    std::set<EntityId> ids;
-    for (size_t i = 0; i < f.count(); ++i) ids.insert(f.entity(i).id);
-    return ids;
-}
-
-}  // namespace
-
 TEST(Filter, LateFilterIsFilledWithMatchingEntities) {
     World w;
     Entity a = w.create(), b = w.create(), c = w.create();

@@ -16,13 +16,6 @@ using namespace entities_test;
 
 namespace {
 
-template <class F>
-std::set<EntityId> idsOf(const F& f) {
-    std::set<EntityId> ids;
-    for (size_t i = 0; i < f.count(); ++i) ids.insert(f.entity(i).id);
-    return ids;
-}
-
 // Enough types that an entity's component bits span several signature words.
 template <int N>
 struct Many {

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "di/scene_context.hpp"
 #include "ecs/core/ecs_main_bootstrap.hpp"
@@ -28,6 +29,12 @@
 namespace combat_test {
 
 using namespace ecs::game::components;
+
+// A press or release in a touch script.
+struct Touch {
+  int at;  // frame, relative to the judged blow, whose run sees the touch
+  bool down;
+};
 
 class CombatFixture : public ::testing::Test {
  protected:
@@ -101,6 +108,17 @@ class CombatFixture : public ::testing::Test {
   bool sendOff = true;
 
   void Frames(int n) { _engine->runFrames(n); }
+  // Plays to frame `until`, touching before the runs the script names; `afterFrame` looks on
+  // after each frame.
+  void PlayScript(int64_t blow, const std::vector<Touch>& script, int64_t until, const std::function<void()>& afterFrame) {
+    while (Frame() < until) {
+      const int64_t next = Frame() + 1;
+      for (const Touch& t : script)
+        if (blow + t.at == next) t.down ? Press() : Release();
+      Frames(1);
+      afterFrame();
+    }
+  }
   // Runs until `done` holds (checked after each frame); false when `limit` frames pass first.
   bool RunUntil(const std::function<bool()>& done, int limit) {
     for (int i = 0; i < limit; ++i) {

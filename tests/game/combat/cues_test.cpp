@@ -60,11 +60,6 @@ TEST_F(CuesTest, AMarkFromEachSwingStartForItsTime) {
 
 // ---- the fight's sounds and their captions ----
 
-struct Touch {
-  int at;  // frame relative to the judged blow whose run sees the touch
-  bool down;
-};
-
 class FightCuesTest : public CuesTest {
  protected:
   // The frame whose run judges the first enemy's first blow, untouched (a run repeats frame for frame).
@@ -84,14 +79,10 @@ class FightCuesTest : public CuesTest {
   // Plays to frame `until`, touching as the script says; remembers the first enemy and whether any
   // one-shot sounded on the way.
   void Play(int64_t blow, const std::vector<Touch>& script, int64_t until) {
-    while (Frame() < until) {
-      const int64_t next = Frame() + 1;
-      for (const Touch& t : script)
-        if (blow + t.at == next) t.down ? Press() : Release();
-      Frames(1);
+    PlayScript(blow, script, until, [this] {
       if (_enemy.isNull()) _enemy = Current();
       if (Fx().oneShotCount() > 0) sounded = true;
-    }
+    });
   }
   static engine::audio::AudioSource& Fx() {
     auto* sources = engine::scenes().findObjectOfType<orb_utils::orb_audio::OrbAudioSources>();

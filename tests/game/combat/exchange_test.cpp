@@ -15,11 +15,6 @@
 namespace combat_test {
 namespace {
 
-struct Touch {
-  int at;  // frame, relative to the judged blow, whose run sees the touch
-  bool down;
-};
-
 class ExchangeTest : public CombatFixture {
  protected:
   // The frame (absolute) whose run judges the first enemy's first blow, with no input at all; a run
@@ -35,13 +30,9 @@ class ExchangeTest : public CombatFixture {
   // Runs up to frame `until`, touching the touchpad before the runs the script names; keeps the
   // stored level states seen after the blow.
   void Play(int64_t blow, const std::vector<Touch>& script, int64_t until) {
-    while (Frame() < until) {
-      const int64_t next = Frame() + 1;
-      for (const Touch& t : script)
-        if (blow + t.at == next) t.down ? Press() : Release();
-      Frames(1);
+    PlayScript(blow, script, until, [&] {
       if (Frame() >= blow && (seen.empty() || seen.back() != Level())) seen.push_back(Level());
-    }
+    });
   }
   std::vector<ELevelState> seen;
   bool Vibrated(int64_t ms) {
