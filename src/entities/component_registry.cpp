@@ -3,14 +3,19 @@
 #include <atomic>
 #include <deque>
 #include <stdexcept>
+#include <string>
 #include <unordered_map>
 
 namespace entities {
 
 namespace detail {
 TypeIndex nextTypeIndex() {
-    static std::atomic<TypeIndex> next{0};
-    return next++;
+    static std::atomic<TypeIndex> next{NO_TYPE_INDEX + 1};
+    const TypeIndex fresh = next++;
+    if (fresh >= MAX_TYPE_INDICES)
+        throw std::length_error("[TypeIndex] More than " + std::to_string(MAX_TYPE_INDICES - 1) +
+                                " component and filter types");
+    return fresh;
 }
 
 TypeIndex assignTypeIndex(std::atomic<TypeIndex>& slot) {

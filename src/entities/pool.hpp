@@ -56,10 +56,15 @@ public:
     bool slotLive(size_t slot) const { return has(_dense[slot]); }
 
     bool locked() const { return _locks > 0; }
-    void lock() { ++_locks; }
+    void lock() {
+        ++_locks;
+        _plain = false;
+    }
     // The last unlock compacts the slots removed and joins the values added during the walks.
     void unlock() {
-        if (--_locks == 0 && _unsettled) settle();
+        if (--_locks > 0) return;
+        _plain = !_listened;
+        if (_unsettled) settle();
     }
 
     // Type-erased access for generic tools (snapshots, copying, debugging).
@@ -86,7 +91,7 @@ protected:
             return revive(entry);
         return appendSlot(entry, id);
     }
-    uint32_t appendSlot(uint32_t& entry, EntityId id) {
+    [[gnu::always_inline]] uint32_t appendSlot(uint32_t& entry, EntityId id) {
         entry = static_cast<uint32_t>(_dense.size());
         append(_dense, id);
         return entry;
@@ -215,6 +220,12 @@ protected:
     std::vector<FilterCore*> _includedBy;
     std::vector<FilterCore*> _excludedBy;
     bool _listened = false;  // either list is non-empty
+    // Neither heard by a filter nor locked: an add or delete is the sparse set's alone.
+    bool _plain = true;
+    void heard() {
+        _listened = true;
+        _plain = false;
+    }
 };
 
 template <class T>
@@ -241,9 +252,20 @@ public:
         else return appendDefault(_data);
     }
 
+    // add() of an unlocked pool.
+    T& addUnlocked(EntityId id) {
+        appendSlot(entryFor(id), id);
+        if constexpr (isFlagComponent<T>) return _flag;
+        else return appendDefault(_data);
+    }
+
     // Removes a present component; the caller checked has(id).
     void remove(EntityId id) {
         if (!beginErase(id)) return;
+        removeUnlocked(id);
+    }
+    // remove() of an unlocked pool.
+    void removeUnlocked(EntityId id) {
         const uint32_t slot = _sparse[id];
         const uint32_t last = static_cast<uint32_t>(_dense.size() - 1);
         _sparse[id] = NO_SLOT;

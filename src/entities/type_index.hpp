@@ -7,8 +7,12 @@ namespace entities {
 
 using TypeIndex = uint32_t;
 
+// Type numbers stay below this, so a world's pool table covers every one without a bounds check.
+inline constexpr TypeIndex MAX_TYPE_INDICES = 4096;
+
 namespace detail {
-inline constexpr TypeIndex NO_TYPE_INDEX = 0xffffffffu;
+// Never a type's number: pool tables hold nothing there, so a type not yet numbered finds no pool.
+inline constexpr TypeIndex NO_TYPE_INDEX = 0;
 TypeIndex nextTypeIndex();
 // Hands `slot` a number unless another thread did first; returns the slot's number.
 TypeIndex assignTypeIndex(std::atomic<TypeIndex>& slot);
@@ -27,8 +31,8 @@ TypeIndex typeIndexOf() {
     return detail::assignTypeIndex(detail::typeIndexSlot<T>);
 }
 
-// The number if T has one already, else NO_TYPE_INDEX: no pool of T can exist without it, so
-// look-ups that must not create anything skip the first-use check.
+// The number if T has one already, else NO_TYPE_INDEX (whose table entries are empty): no pool of T
+// can exist without a number, so look-ups that must not create anything skip the first-use check.
 template <class T>
 TypeIndex knownTypeIndexOf() {
     return detail::typeIndexSlot<T>.load(std::memory_order_relaxed);

@@ -88,7 +88,7 @@ PoolBase& World::poolNamed(const std::string& name) {
 }
 
 void* World::getOrAdd(const Entity& e, PoolBase& pool) {
-    if (!isAlive(e)) throwDead(e, "add a component to");
+    if (!isAlive(e)) throwDead(e.id, "add a component to");
     if (findPool(pool.type()) != &pool) throw std::logic_error("[World] Pool belongs to another world: " + pool.name());
     if (!hasBit(pool, e.id)) {
         bool revived = false;
@@ -131,8 +131,8 @@ FilterCore& World::filterCore(std::vector<PoolBase*> included, std::vector<PoolB
     auto listen = [&f](std::vector<FilterCore*>& listeners) {
         if (std::find(listeners.begin(), listeners.end(), &f) == listeners.end()) listeners.push_back(&f);
     };
-    for (PoolBase* p : f.included()) listen(p->_includedBy), p->_listened = true;
-    for (PoolBase* p : f.excluded()) listen(p->_excludedBy), p->_listened = true;
+    for (PoolBase* p : f.included()) listen(p->_includedBy), p->heard();
+    for (PoolBase* p : f.excluded()) listen(p->_excludedBy), p->heard();
     // Fill from the smallest included pool, in its storage order.
     PoolBase* smallest = *std::min_element(f.included().begin(), f.included().end(),
                                            [](PoolBase* a, PoolBase* b) { return a->count() < b->count(); });
@@ -146,15 +146,10 @@ FilterCore& World::filterCore(std::vector<PoolBase*> included, std::vector<PoolB
 
 PoolBase& World::addPool(std::unique_ptr<PoolBase> pool) {
     const TypeIndex type = pool->type();
-    if (type >= _poolByType.size()) {
-        _poolByType.resize(type + 1, nullptr);
-        _poolTable = _poolByType.data();
-        _poolTableSize = _poolByType.size();
-    }
     _generations.placeBit(static_cast<uint32_t>(_poolOrder.size()), pool->_signatureWord, pool->_signatureMask);
     PoolBase& added = *pool;
     _pools.push_back(std::move(pool));
-    _poolByType[type] = &added;
+    _poolTable[type] = &added;
     _poolOrder.push_back(&added);
     return added;
 }
@@ -182,8 +177,8 @@ void World::eraseComponent(PoolBase& pool, EntityId id) {
 
 void World::throwNull() { throw std::logic_error("[World] Can't get a component of the null entity"); }
 
-void World::throwDead(const Entity& e, const char* what) {
-    throw std::logic_error(std::string("[World] Can't ") + what + " a dead entity (id " + std::to_string(e.id) + ")");
+void World::throwDead(EntityId id, const char* what) {
+    throw std::logic_error(std::string("[World] Can't ") + what + " a dead entity (id " + std::to_string(id) + ")");
 }
 
 void World::sortPool(PoolBase& pool, const std::vector<EntityId>& order) {

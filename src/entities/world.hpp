@@ -38,34 +38,17 @@ public:
     // --- components ---
     template <class T>
     [[gnu::always_inline]] T& getOrAdd(const Entity& e) {
-        Pool<T>& pool = poolOf<T>();  // first: a new pool may widen the records
-        uint32_t* record = recordOf(e);
-        if (!record) [[unlikely]]
-            throwDead(e, "get a component of");
-        const uint32_t word = pool._signatureWord, mask = pool._signatureMask;
-        if (record[word] & mask) return pool.get(e.id);
-        // Filters read signatures only, so they may hear first; the record is then done with.
-        markAdded(pool, e.id, record, word, mask);
-        return pool.add(e.id);
+        if (e.world != this) [[unlikely]]
+            throwDead(e.id, "get a component of");
+        return getOrAdd<T>(e.id, e.generation);
     }
     template <class T>
     [[gnu::always_inline]] bool has(const Entity& e) const {
-        const PoolBase* pool = findPool(knownTypeIndexOf<T>());
-        if (!pool) return false;
-        const uint32_t* record = recordOf(e);
-        return record && (record[pool->_signatureWord] & pool->_signatureMask) != 0;
+        return e.world == this && has<T>(e.id, e.generation);
     }
     template <class T>
     [[gnu::always_inline]] void del(const Entity& e) {
-        PoolBase* pool = findPool(knownTypeIndexOf<T>());
-        if (!pool) return;
-        uint32_t* record = recordOf(e);
-        if (!record) return;
-        const uint32_t word = pool->_signatureWord, mask = pool->_signatureMask;
-        if (!(record[word] & mask)) return;
-        // Filters read signatures only, so they may hear first; the record is then done with.
-        markRemoved(*pool, e.id, record, word, mask);
-        static_cast<Pool<T>*>(pool)->remove(e.id);
+        if (e.world == this) del<T>(e.id, e.generation);
     }
     size_t componentCount(const Entity& e) const;
     std::vector<TypeIndex> componentTypes(const Entity& e) const;
@@ -73,7 +56,7 @@ public:
     // Deletes T from every entity that has it.
     template <class T>
     void deleteAll() {
-        PoolBase* pool = findPool(knownTypeIndexOf<T>());
+        PoolBase* pool = _poolTable[knownTypeIndexOf<T>()];
         if (pool && pool->count() > 0) deleteAll(*pool);
     }
     void deleteAll(PoolBase& pool);
@@ -109,11 +92,11 @@ public:
     // The pool of T, created on first use.
     template <class T>
     [[gnu::always_inline]] Pool<T>& poolOf() {
-        if (PoolBase* pool = findPool(knownTypeIndexOf<T>())) [[likely]]
+        if (PoolBase* pool = _poolTable[knownTypeIndexOf<T>()]) [[likely]]
             return static_cast<Pool<T>&>(*pool);
         return createPool<T>();
     }
-    PoolBase* findPool(TypeIndex type) const { return type < _poolTableSize ? _poolTable[type] : nullptr; }
+    PoolBase* findPool(TypeIndex type) const { return type < MAX_TYPE_INDICES ? _poolTable[type] : nullptr; }
     // The pool of a registered type name, created on first use; throws on an unknown name.
     PoolBase& poolNamed(const std::string& name);
     // Pools in creation order.
@@ -195,12 +178,68 @@ private:
     PoolBase& addPool(std::unique_ptr<PoolBase> pool);
     void eraseComponent(PoolBase& pool, EntityId id);
 
-    // The record (generation, signature) of a live handle of this world, or nullptr.
-    uint32_t* recordOf(const Entity& e) {
-        if (e.world != this || e.id >= _generations.size()) return nullptr;
-        uint32_t* record = _generations.record(e.id);
-        return record[0] == e.generation && (e.generation & 1u) != 0 ? record : nullptr;
+    // The accesses of a handle known to be of this world (id and generation by value, so nothing
+    // the access stores can make the compiler read the handle again).
+    template <class T>
+    [[gnu::always_inline]] T& getOrAdd(EntityId id, uint32_t generation) {
+        Pool<T>& pool = poolOf<T>();  // first: a new pool may widen the records
+        uint32_t* record = liveRecord(id, generation);
+        if (!record) [[unlikely]]
+            throwDead(id, "get a component of");
+        uint32_t& bits = record[pool._signatureWord];
+        const uint32_t mask = pool._signatureMask;
+        if (bits & mask) return pool.get(id);
+        if (pool._plain) [[likely]] {
+            bits |= mask;
+            return pool.addUnlocked(id);
+        }
+        return addHeard(pool, id, record);
     }
+    // An add that filters hear or a walk holds back, out of line.
+    template <class T>
+    [[gnu::noinline]] T& addHeard(Pool<T>& pool, EntityId id, uint32_t* record) {
+        // Filters read signatures only, so they may hear first; the record is then done with.
+        notifyAdded(pool, id, record, pool._signatureWord, pool._signatureMask);
+        return pool.add(id);
+    }
+    template <class T>
+    [[gnu::always_inline]] bool has(EntityId id, uint32_t generation) const {
+        const PoolBase* pool = _poolTable[knownTypeIndexOf<T>()];
+        if (!pool) return false;
+        const uint32_t* record = const_cast<World*>(this)->liveRecord(id, generation);
+        return record && (record[pool->_signatureWord] & pool->_signatureMask) != 0;
+    }
+    template <class T>
+    [[gnu::always_inline]] void del(EntityId id, uint32_t generation) {
+        PoolBase* pool = _poolTable[knownTypeIndexOf<T>()];
+        if (!pool) return;
+        uint32_t* record = liveRecord(id, generation);
+        if (!record) return;
+        uint32_t& bits = record[pool->_signatureWord];
+        const uint32_t mask = pool->_signatureMask;
+        if (!(bits & mask)) return;
+        if (pool->_plain) [[likely]] {
+            bits &= ~mask;
+            static_cast<Pool<T>*>(pool)->removeUnlocked(id);
+            return;
+        }
+        delHeard(*static_cast<Pool<T>*>(pool), id, record);
+    }
+    template <class T>
+    [[gnu::noinline]] void delHeard(Pool<T>& pool, EntityId id, uint32_t* record) {
+        notifyRemoved(pool, id, record, pool._signatureWord, pool._signatureMask);
+        pool.remove(id);
+    }
+    // The record of a live id of this generation (live generations are odd), or nullptr.
+    [[gnu::always_inline]] uint32_t* liveRecord(EntityId id, uint32_t generation) {
+        if (id >= _generations.size()) [[unlikely]]
+            return nullptr;
+        uint32_t* record = _generations.record(id);
+        return record[0] == generation && (generation & 1u) != 0 ? record : nullptr;
+    }
+
+    // The record (generation, signature) of a live handle of this world, or nullptr.
+    uint32_t* recordOf(const Entity& e) { return e.world == this ? liveRecord(e.id, e.generation) : nullptr; }
     const uint32_t* recordOf(const Entity& e) const { return const_cast<World*>(this)->recordOf(e); }
     bool hasBit(const PoolBase& pool, EntityId id) const {
         return (_generations.record(id)[pool._signatureWord] & pool._signatureMask) != 0;
@@ -231,7 +270,7 @@ private:
     void markRemoved(const PoolBase& pool, EntityId id) {
         markRemoved(pool, id, _generations.record(id), pool._signatureWord, pool._signatureMask);
     }
-    [[noreturn]] static void throwDead(const Entity& e, const char* what);
+    [[noreturn]] static void throwDead(EntityId id, const char* what);
     [[noreturn]] static void throwNull();
     friend struct Entity;
     void acquireLock() { ++_locks; }
@@ -245,14 +284,12 @@ private:
     std::vector<EntityId> _pendingFree;  // destroyed during a lock; reused once unlocked
     size_t _aliveCount = 0;
     std::vector<std::unique_ptr<PoolBase>> _pools;  // owned, in creation order
-    std::vector<PoolBase*> _poolByType;            // by type index
-    PoolBase* const* _poolTable = nullptr;         // its data and size, read by every access
-    size_t _poolTableSize = 0;
     std::vector<PoolBase*> _poolOrder;  // index = signature bit
     std::map<std::pair<std::vector<TypeIndex>, std::vector<TypeIndex>>, std::unique_ptr<FilterCore>> _filters;
     std::vector<FilterCore*> _filterByKey;  // by the type index of the typed filter
     int _locks = 0;
     bool _destroyed = false;
+    PoolBase* _poolTable[MAX_TYPE_INDICES] = {};  // by type index, read by every access
 };
 
 // --- Entity and Filter members that need the world ---
@@ -263,17 +300,17 @@ template <class T>
 inline T& Entity::get() const {
     if (!world) [[unlikely]]
         World::throwNull();
-    return world->getOrAdd<T>(*this);
+    return world->getOrAdd<T>(id, generation);
 }
 
 template <class T>
 inline bool Entity::has() const {
-    return world && world->has<T>(*this);
+    return world && world->has<T>(id, generation);
 }
 
 template <class T>
 inline void Entity::del() const {
-    if (world) world->del<T>(*this);
+    if (world) world->del<T>(id, generation);
 }
 
 inline void Entity::destroy() const {

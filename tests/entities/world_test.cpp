@@ -187,6 +187,47 @@ TEST(World, EachVisitsEveryComponentAndToleratesChanges) {
     EXPECT_EQ(w.poolOf<Position>().count(), 4u);
 }
 
+// A pool nothing listens to and nothing walks takes a short path on add and delete; a walk and a
+// filter each turn it back to the full one, and only the walk's end undoes its part.
+TEST(World, ChangesTakeTheFullPathWhileAWalkHoldsThePoolOrAFilterHearsIt) {
+    World w;
+    std::vector<Entity> es;
+    for (int i = 0; i < 3; ++i) {
+        es.push_back(w.create());
+        es.back().get<Position>().x = float(i);
+    }
+    w.each<Position>([&](Entity e, Position& p) {
+        if (e == es[0]) {
+            Position& kept = es[2].get<Position>();  // the value a swap-removal would move
+            es[0].del<Position>();
+            es.push_back(w.create());
+            es.back().get<Position>().x = 9;
+            EXPECT_EQ(&kept, &es[2].get<Position>());  // nothing moved while the walk holds the pool
+            EXPECT_EQ(p.x, 0);
+        }
+    });
+    EXPECT_FALSE(es[0].has<Position>());
+    EXPECT_EQ(w.poolOf<Position>().count(), 3u);
+    es[1].del<Position>();  // unlocked again: the swap-removal moves the last value into the hole
+    EXPECT_EQ(es[2].get<Position>().x, 2);
+    EXPECT_EQ(es[3].get<Position>().x, 9);
+
+    auto f = w.filter<Inc<Position>>();
+    EXPECT_EQ(f.count(), 2u);
+    es[0].get<Position>();
+    es[2].del<Position>();
+    EXPECT_EQ(idsOf(f), (std::set<EntityId>{es[0].id, es[3].id}));
+    w.each<Position>([](Entity, Position&) {});
+    es[3].del<Position>();  // the walk's end leaves the filter listening
+    EXPECT_EQ(idsOf(f), (std::set<EntityId>{es[0].id}));
+
+    World other;
+    EXPECT_THROW(other.getOrAdd<Position>(es[0]), std::logic_error);  // a handle of another world
+    EXPECT_FALSE(other.has<Position>(es[0]));
+    EXPECT_NO_THROW(other.del<Position>(es[0]));
+    EXPECT_TRUE(es[0].has<Position>());
+}
+
 TEST(World, DestroyAllEmptiesTheWorldAndRefusesNewEntities) {
     World w;
     Entity e = w.create();
