@@ -8,17 +8,17 @@ namespace entities {
 
 FilterCore::FilterCore(World& world, std::vector<PoolBase*> included, std::vector<PoolBase*> excluded)
     : _world(&world), _included(std::move(included)), _excluded(std::move(excluded)), _alignment(_included.size()) {
-    std::vector<MaskWord> masks;
-    auto maskOf = [&masks](uint32_t word) -> MaskWord& {
-        for (MaskWord& m : masks)
+    std::vector<SignatureMask> masks;
+    auto maskOf = [&masks](uint32_t word) -> SignatureMask& {
+        for (SignatureMask& m : masks)
             if (m.word == word) return m;
-        masks.push_back(MaskWord{word, 0, 0});
+        masks.push_back(SignatureMask{word, 0, 0});
         return masks.back();
     };
     for (const PoolBase* p : _included) maskOf(p->_signatureWord).included |= p->_signatureMask;
     for (const PoolBase* p : _excluded) maskOf(p->_signatureWord).excluded |= p->_signatureMask;
     std::stable_sort(masks.begin(), masks.end(),
-                     [](const MaskWord& a, const MaskWord& b) { return (a.included != 0) > (b.included != 0); });
+                     [](const SignatureMask& a, const SignatureMask& b) { return (a.included != 0) > (b.included != 0); });
     _firstMask = masks.front();  // a filter includes at least one type
     _moreMasks.assign(masks.begin() + 1, masks.end());
 }

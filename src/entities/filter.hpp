@@ -72,7 +72,7 @@ private:
     // inline.
     [[gnu::always_inline]] bool matches(const uint32_t* record) const {
         if (!_firstMask.accepts(record)) return false;
-        for (const MaskWord& m : _moreMasks)
+        for (const SignatureMask& m : _moreMasks)
             if (!m.accepts(record)) return false;
         return true;
     }
@@ -112,16 +112,6 @@ private:
     void refreshAlignment();
 
     // Signature bits that must be set (included) and clear (excluded), per signature word.
-    struct MaskWord {
-        uint32_t word = 0;
-        uint32_t included = 0;
-        uint32_t excluded = 0;
-        bool accepts(const uint32_t* record) const {
-            const uint32_t bits = record[word];
-            return (bits & included) == included && (bits & excluded) == 0;
-        }
-    };
-
     struct Alignment {
         uint64_t poolVersion = ~uint64_t{0};
         uint64_t filterVersion = ~uint64_t{0};
@@ -130,8 +120,8 @@ private:
     };
 
     World* _world;
-    MaskWord _firstMask;                // included bits first: most entities fail on a missing one
-    std::vector<MaskWord> _moreMasks;  // the other words, if any
+    SignatureMask _firstMask;                // included bits first: most entities fail on a missing one
+    std::vector<SignatureMask> _moreMasks;  // the other words, if any
     std::vector<PoolBase*> _included;
     std::vector<PoolBase*> _excluded;
     std::vector<EntityId> _entities;

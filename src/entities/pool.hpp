@@ -20,6 +20,26 @@ class World;
 class FilterCore;
 struct Entity;
 
+// Bits of one signature word that must be set (included) and clear (excluded).
+struct SignatureMask {
+    uint32_t word = 0;
+    uint32_t included = 0;
+    uint32_t excluded = 0;
+    bool accepts(const uint32_t* record) const {
+        const uint32_t bits = record[word];
+        return (bits & included) == included && (bits & excluded) == 0;
+    }
+};
+
+// A filter that hears a pool's changes, with the filter's first signature word beside it: most
+// changes concern filters that reject the entity on that word, and those are passed over without
+// reading the filter.
+struct Listener {
+    FilterCore* filter = nullptr;
+    SignatureMask first;
+    bool more = false;  // the filter tests further words
+};
+
 // Sparse set of one component type: a dense list of entity ids (and, for data components, a dense
 // array of values in the same order) plus an id-indexed table of dense slots.
 //
@@ -217,8 +237,8 @@ protected:
     // verdict its changes can alter.
     uint32_t _signatureWord = 0;
     uint32_t _signatureMask = 0;
-    std::vector<FilterCore*> _includedBy;
-    std::vector<FilterCore*> _excludedBy;
+    std::vector<Listener> _includedBy;
+    std::vector<Listener> _excludedBy;
     bool _listened = false;  // either list is non-empty
     // Neither heard by a filter nor locked: an add or delete is the sparse set's alone.
     bool _plain = true;

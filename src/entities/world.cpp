@@ -64,13 +64,13 @@ void World::deleteAll(PoolBase& pool) {
     if (!pool.locked()) {
         // Filters first, then the whole storage at once. Every entity a filter over the type lists
         // has it, so those filters empty at once; those that exclude it hear of each entity.
-        for (FilterCore* f : pool._includedBy) f->clearUnlocked();
+        for (const Listener& l : pool._includedBy) l.filter->clearUnlocked();
         for (size_t slot = 0; slot < pool.slotCount(); ++slot) {
             const EntityId id = pool.slotEntity(slot);
             uint32_t* record = _generations.record(id);
             record[pool._signatureWord] &= ~pool._signatureMask;
-            for (FilterCore* f : pool._excludedBy)
-                if (f->matches(record)) f->enter(id);
+            for (const Listener& l : pool._excludedBy)
+                if (verdict(l, record)) l.filter->enter(id);
         }
         pool.clear();
         return;
@@ -128,8 +128,10 @@ FilterCore& World::filterCore(std::vector<PoolBase*> included, std::vector<PoolB
 
     auto core = std::make_unique<FilterCore>(*this, std::move(included), std::move(excluded));
     FilterCore& f = *core;
-    auto listen = [&f](std::vector<FilterCore*>& listeners) {
-        if (std::find(listeners.begin(), listeners.end(), &f) == listeners.end()) listeners.push_back(&f);
+    auto listen = [&f](std::vector<Listener>& listeners) {
+        for (const Listener& l : listeners)
+            if (l.filter == &f) return;
+        listeners.push_back(Listener{&f, f._firstMask, !f._moreMasks.empty()});
     };
     for (PoolBase* p : f.included()) listen(p->_includedBy), p->heard();
     for (PoolBase* p : f.excluded()) listen(p->_excludedBy), p->heard();
@@ -155,19 +157,19 @@ PoolBase& World::addPool(std::unique_ptr<PoolBase> pool) {
 }
 
 void World::notifyAdded(const PoolBase& pool, EntityId id, uint32_t* record, uint32_t word, uint32_t mask) {
-    for (FilterCore* f : pool._excludedBy)
-        if (f->matches(record)) f->leave(id);
+    for (const Listener& l : pool._excludedBy)
+        if (verdict(l, record)) l.filter->leave(id);
     record[word] |= mask;
-    for (FilterCore* f : pool._includedBy)
-        if (f->matches(record)) f->enter(id);
+    for (const Listener& l : pool._includedBy)
+        if (verdict(l, record)) l.filter->enter(id);
 }
 
 void World::notifyRemoved(const PoolBase& pool, EntityId id, uint32_t* record, uint32_t word, uint32_t mask) {
-    for (FilterCore* f : pool._includedBy)
-        if (f->matches(record)) f->leave(id);
+    for (const Listener& l : pool._includedBy)
+        if (verdict(l, record)) l.filter->leave(id);
     record[word] &= ~mask;
-    for (FilterCore* f : pool._excludedBy)
-        if (f->matches(record)) f->enter(id);
+    for (const Listener& l : pool._excludedBy)
+        if (verdict(l, record)) l.filter->enter(id);
 }
 
 void World::eraseComponent(PoolBase& pool, EntityId id) {

@@ -261,6 +261,10 @@ private:
         }
         notifyRemoved(pool, id, record, word, mask);
     }
+    // A listening filter's verdict on a signature, its first word read from the listener.
+    static bool verdict(const Listener& l, const uint32_t* record) {
+        return l.first.accepts(record) && (!l.more || l.filter->matches(record));
+    }
     // The filters' part, out of line: inlined into every access it made each caller spill.
     static void notifyAdded(const PoolBase& pool, EntityId id, uint32_t* record, uint32_t word, uint32_t mask);
     static void notifyRemoved(const PoolBase& pool, EntityId id, uint32_t* record, uint32_t word, uint32_t mask);
