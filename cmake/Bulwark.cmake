@@ -47,9 +47,11 @@ function(bulwark_bench name)
   target_include_directories(${name} PRIVATE "${PROJECT_SOURCE_DIR}/tests")
   target_compile_definitions(${name} PRIVATE BULWARK_TEST_ASSETS="${BULWARK_ASSETS_DIR}")
   bulwark_warnings(${name})
-  # Every case runs once in the test suite, so a benchmark that no longer starts fails CI.
+  # Every case runs in the test suite, so a benchmark that no longer starts fails CI.
   if(BULWARK_TESTS)
-    add_test(NAME ${name}_runs COMMAND ${name} --benchmark_min_time=0.000001)
+    # Twice each, in a shuffled order: a case that leans on what another left behind fails here.
+    add_test(NAME ${name}_runs COMMAND ${name} --benchmark_min_time=0.000001 --benchmark_repetitions=2
+                                       --benchmark_enable_random_interleaving=true)
     set_tests_properties(${name}_runs PROPERTIES ENVIRONMENT "SDL_AUDIODRIVER=dummy;SDL_VIDEODRIVER=offscreen" LABELS bench)
   endif()
 endfunction()

@@ -9,6 +9,7 @@
 #include "di/engine_hooks.hpp"
 #include "ecs/core/ecs_installer.hpp"
 #include "ecs/core/ecs_main_bootstrap.hpp"
+#include "ecs/core/system_table.hpp"
 #include "ecs/game/components/components.hpp"
 #include "ecs/utils/game_extensions.hpp"
 #include "ecs/utils/screen_variables.hpp"
@@ -28,6 +29,10 @@ inline std::shared_ptr<ecs::core::EcsMainBootstrap> findBootstrap(di::Container&
 }
 
 struct HandBuiltLevel {
+  // The snapshot's systems stay out of levels built by hand, even once a whole game in the same
+  // process has filled their rows.
+  ecs::core::SystemTable::OmitRow noGameInitialize{ecs::core::ESystemRow::GameInitializeSystem};
+  ecs::core::SystemTable::OmitRow noSave{ecs::core::ESystemRow::SaveGameSystem};
   std::unique_ptr<engine::Engine> engine;
   std::unique_ptr<di::Context> context;
   std::shared_ptr<entities::World> world;
