@@ -287,14 +287,15 @@ public:
     // remove() of an unlocked pool.
     void removeUnlocked(EntityId id) {
         const uint32_t slot = _sparse[id];
-        const uint32_t last = static_cast<uint32_t>(_dense.size() - 1);
         _sparse[id] = NO_SLOT;
-        if (slot != last) {  // the last component fills the hole
-            const EntityId moved = _dense[last];
-            _dense[slot] = moved;
+        EntityId* hole = _dense.data() + slot;
+        EntityId* last = &_dense.back();
+        if (hole != last) {  // the last component fills the hole
+            const EntityId moved = *last;
+            *hole = moved;
             _sparse[moved] = slot;
             ++_orderVersion;
-            if constexpr (!isFlagComponent<T>) _data[slot] = std::move(_data[last]);
+            if constexpr (!isFlagComponent<T>) _data[slot] = std::move(_data.back());
         }
         _dense.pop_back();
         if constexpr (!isFlagComponent<T>) _data.pop_back();
