@@ -28,14 +28,9 @@ void ClipTrack::set(Channel c, AnimationCurve curve) {
   mask |= uint16_t(1u << static_cast<int>(c));
 }
 
-bool ClipTrack::animatesEulerPartly() const {
-  const int n = has(Channel::EulerX) + has(Channel::EulerY) + has(Channel::EulerZ);
-  return n > 0 && n < 3;
-}
-
 void ClipTrack::sample(float t, Vec3& pos, Quat& rot, Vec3& scale, const Vec3& baseEuler) const {
   auto at = [&](Channel c) { return curves[static_cast<int>(c)].evaluate(t); };
-  constexpr uint16_t kPos = 0b111, kRot = 0b1111 << 3, kEuler = 0b111 << 7, kScale = 0b111 << 10;
+  constexpr uint16_t kPos = kPosition, kRot = kQuaternion;
   if (mask & kPos) {
     if (has(Channel::PosX)) pos.x = at(Channel::PosX);
     if (has(Channel::PosY)) pos.y = at(Channel::PosY);

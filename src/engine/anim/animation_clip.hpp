@@ -34,7 +34,12 @@ struct ClipTrack {
   void set(Channel c, AnimationCurve curve);
   // Overrides the animated channels of a local pose with their values at `time`.
   void sample(float time, Vec3& position, Quat& rotation, Vec3& scale, const Vec3& baseEuler) const;
-  bool animatesEulerPartly() const;
+  bool animatesEulerPartly() const {
+    const int n = has(Channel::EulerX) + has(Channel::EulerY) + has(Channel::EulerZ);
+    return n > 0 && n < 3;
+  }
+  // Channel groups of `mask`.
+  static constexpr uint16_t kPosition = 0b111, kQuaternion = 0b1111 << 3, kEuler = 0b111 << 7, kScale = 0b111 << 10;
 };
 
 struct ClipEvent {

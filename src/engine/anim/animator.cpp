@@ -68,15 +68,41 @@ void updateAnimators(float dt) {
   // animators enabled meanwhile start next frame.
   sys->stepping = true;
   const size_t n = sys->animators.size();
+  // Animators lie apart on the heap: each one's lines are asked for a few animators ahead.
+  constexpr size_t kAhead = 8;
+  auto& list = sys->animators;
   for (size_t i = 0; i < n; ++i) {
-    Animator* a = sys->animators[i];
+    if (i + kAhead < n)
+      if (const char* next = reinterpret_cast<const char*>(list[i + kAhead]))
+        for (int line = 0; line < 4; ++line) __builtin_prefetch(next + 64 * line);
+    Animator* a = list[i];
     if (a && a->isActiveAndEnabled()) a->update(dt);
   }
   sys->stepping = false;
   std::erase(sys->animators, nullptr);
 }
 
-Animator::Animator(const Animator& o) : Component(o), speed(o.speed), controller_(o.controller_), values_(o.values_) {}
+Animator::Animator(const Animator& o) : Component(o), controller_(o.controller_), speed(o.speed), values_(o.values_) {}
+
+void Animator::Playing::addTarget(Transform* t) {
+  if (targets.size() < kNearTargets) near[targets.size()] = t;
+  targets.push_back({t, t ? t->object().lifetime() : std::weak_ptr<LifeToken>()});
+}
+
+void Animator::Playing::clearTargets() {
+  targets.clear();
+  std::fill(std::begin(near), std::end(near), nullptr);
+}
+
+void Animator::Playing::dropEndedTargetsNow(uint64_t ended) {
+  for (size_t i = 0; i < targets.size(); ++i) {
+    Target& t = targets[i];
+    if (!t.transform || !t.life.expired()) continue;
+    t.transform = nullptr;
+    if (i < kNearTargets) near[i] = nullptr;
+  }
+  targetsCheckedAt = ended;
+}
 
 Animator::~Animator() {
   if (AnimSystem* s = existing()) s->remove(this);
@@ -202,13 +228,12 @@ void Animator::enter(Playing& p, int state, double time) {
   p.time = time;
   p.loopBase = 0;
   p.fresh = true;
-  p.targets.clear();
+  p.clearTargets();
+  p.targetsCheckedAt = LifeToken::ended();
   const auto& clip = controller_->states[state].clip;
   if (!clip) return;
-  for (const ClipTrack& track : clip->tracks) {
-    Transform* t = track.path.empty() ? &transform() : transform().find(track.path);
-    p.targets.push_back({t, t ? t->object().lifetime() : std::weak_ptr<LifeToken>()});
-  }
+  for (const ClipTrack& track : clip->tracks)
+    p.addTarget(track.path.empty() ? &transform() : transform().find(track.path));
 }
 
 bool Animator::play(std::string_view state, float normalizedTime) {
@@ -276,6 +301,7 @@ void Animator::advanceTransition(double dt) {
 }
 
 int Animator::findExitTransition(double t0, double t1, bool fresh, double& crossing) const {
+  if (controller_->transitions.empty()) return -1;
   int best = -1;
   const double len = clipLength(cur_);
   const auto& clip = controller_->states[cur_.state].clip;
@@ -385,14 +411,36 @@ bool Animator::fireEvents(Playing& p, double from, double to, bool inclusiveFrom
   return true;
 }
 
+int Animator::deliver(const ClipEvent& e) {
+  const ComponentRegistry& reg = ComponentRegistry::instance();
+  if (delivering_) return reg.sendMessage(object(), e.function, e.argument);
+  auto it = std::find_if(receivers_.begin(), receivers_.end(), [&](const Receivers& r) { return r.function == e.function; });
+  if (it == receivers_.end()) {
+    receivers_.push_back({e.function, 0, 0, {}});
+    it = receivers_.end() - 1;
+  }
+  Receivers& r = *it;
+  if (r.sceneVersion != detail::sceneStructureVersion || r.registryVersion != reg.version()) {
+    reg.receiversOf(object(), e.function, r.list);
+    r.sceneVersion = detail::sceneStructureVersion;
+    r.registryVersion = reg.version();
+  }
+  delivering_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{delivering_};
+  return reg.deliver(r.list, e.function, e.argument);
+}
+
 void Animator::send(const ClipEvent& e, const AnimationClip& clip, const Playing& p, double at) {
-  const std::string clipName = clip.name.empty() ? clip.assetPath() : clip.name;
+  const std::string& clipName = clip.name.empty() ? clip.assetPath() : clip.name;
   // Read before the handlers run: they may change the state or the speed.
   const int state = p.state;
   const float speedNow = static_cast<float>(stateSpeed(p));
   int handled = 0;
   try {
-    handled = ComponentRegistry::instance().sendMessage(object(), e.function, e.argument);
+    handled = deliver(e);
   } catch (const std::exception& ex) {
     log::error("[Animator] Event '" + e.function + "' of clip '" + clipName + "' on '" + object().name() +
                "' failed: " + ex.what());
@@ -472,17 +520,25 @@ void Animator::apply(bool blending) {
   if (!blending) {
     if (!a) return;
     const float t = clipTime(cur_, *a);
+    cur_.dropEndedTargets();
     for (size_t i = 0; i < a->tracks.size() && i < cur_.targets.size(); ++i) {
-      Transform* target = cur_.targets[i].get();
+      Transform* target = cur_.target(i);
       if (!target) continue;
       const ClipTrack& track = a->tracks[i];
       Transform& tr = *target;
-      Vec3 p = tr.localPosition(), s = tr.localScale();
-      Quat r = tr.localRotation();
+      // The pose is read only where a group keeps channels the track does not animate.
+      const uint16_t m = track.mask;
+      constexpr uint16_t kPos = ClipTrack::kPosition, kQuat = ClipTrack::kQuaternion, kScale = ClipTrack::kScale;
+      constexpr uint16_t kRotation = kQuat | ClipTrack::kEuler;
+      Vec3 p(0.f), s(1.f);
+      Quat r(1.f, 0.f, 0.f, 0.f);
+      if ((m & kPos) && (m & kPos) != kPos) p = tr.localPosition();
+      if ((m & kQuat) && (m & kQuat) != kQuat) r = tr.localRotation();
+      if ((m & kScale) && (m & kScale) != kScale) s = tr.localScale();
       track.sample(t, p, r, s, track.animatesEulerPartly() ? tr.localEulerAngles() : Vec3(0.f));
-      if (track.mask & 0b111) tr.setLocalPosition(p);
-      if (track.mask & (0b1111111 << 3)) tr.setLocalRotation(r);
-      if (track.mask & (0b111 << 10)) tr.setLocalScale(s);
+      if (m & kPos) tr.setLocalPosition(p);
+      if (m & kRotation) tr.setLocalRotation(r);
+      if (m & kScale) tr.setLocalScale(s);
     }
     return;
   }
@@ -491,8 +547,9 @@ void Animator::apply(bool blending) {
   auto gather = [&](const AnimationClip* clip, Playing& p, int side) {
     if (!clip) return;
     const float t = clipTime(p, *clip);
+    p.dropEndedTargets();
     for (size_t i = 0; i < clip->tracks.size() && i < p.targets.size(); ++i) {
-      Transform* tr = p.targets[i].get();
+      Transform* tr = p.target(i);
       if (!tr) continue;
       auto it = std::find_if(blend_.begin(), blend_.end(), [tr](const Blend& x) { return x.t == tr; });
       if (it == blend_.end()) {

@@ -11,6 +11,7 @@
 #include "engine/anim/animator_controller.hpp"
 #include "engine/core/event.hpp"
 #include "engine/core/object.hpp"
+#include "engine/core/registry.hpp"
 
 namespace engine::anim {
 
@@ -38,8 +39,6 @@ class Animator : public Component {
   Animator() = default;
   Animator(const Animator& other);  // controller, speed and parameter values
   ~Animator() override;
-
-  float speed = 1.f;  // multiplies every state's speed
 
   const std::shared_ptr<AnimatorController>& controller() const { return controller_; }
   // Sets the controller; parameters take their defaults and the default state plays next update.
@@ -81,8 +80,6 @@ class Animator : public Component {
   // Seconds until the current clip next fires `event` at today's playback speed; none when it will not.
   std::optional<double> secondsUntilEvent(std::string_view event) const;
 
-  // Every clip event this animator fires, in firing order, after the operation table has had it.
-  ClipEventObserver eventFired;
   // The same for every animator of the current engine (ends with the engine).
   static ClipEventObserver& anyEventFired();
 
@@ -94,17 +91,33 @@ class Animator : public Component {
   void onDisable() override;
 
  private:
+  // What a state plays; a frame reads it and the first few targets from the animator's own lines.
   struct Playing {
+    static constexpr size_t kNearTargets = 4;
     int state = -1;
-    double time = 0;     // seconds of clip time since the state was entered
     bool fresh = true;   // nothing played yet: events at the entry time are still due
+    double time = 0;     // seconds of clip time since the state was entered
     double loopBase = 0; // start of the loop that `time` is in (looping clips)
+    // LifeToken::ended() when every target was last checked: while it holds, none has gone, so a
+    // frame reads no lifetime's shared count.
+    uint64_t targetsCheckedAt = 0;
+    // The transforms of the first tracks (null when missing or gone), kept beside the state so that
+    // a frame need not reach the list.
+    Transform* near[kNearTargets] = {};
     struct Target {
-      Transform* transform = nullptr;
-      std::weak_ptr<LifeToken> life;  // of the transform's object
-      Transform* get() const { return transform && !life.expired() ? transform : nullptr; }
+      Transform* transform = nullptr;  // null once its object is gone
+      std::weak_ptr<LifeToken> life;   // of the transform's object
     };
     std::vector<Target> targets;  // per clip track
+    Transform* target(size_t track) const { return track < kNearTargets ? near[track] : targets[track].transform; }
+    void addTarget(Transform* t);
+    void clearTargets();
+    void dropEndedTargets() {
+      const uint64_t ended = LifeToken::ended();
+      if (ended == targetsCheckedAt) [[likely]] return;
+      dropEndedTargetsNow(ended);
+    }
+    void dropEndedTargetsNow(uint64_t ended);
   };
   // A parameter's value with the controller's id and type beside it, so that a set or get by id
   // scans a few packed words and finds the value in the same line.
@@ -134,18 +147,39 @@ class Animator : public Component {
   float clipTime(Playing& p, const AnimationClip& clip);
   int findExitTransition(double t0, double t1, bool fresh, double& crossing) const;
 
-  std::shared_ptr<AnimatorController> controller_;
-  std::vector<Value> values_;
   int indexOf(int id) const {
     for (size_t i = 0; i < values_.size(); ++i)
       if (values_[i].id == id) return static_cast<int>(i);
     return -1;
   }
-  Playing cur_, next_;
+
+  // What every frame reads comes first, right behind the component's own fields.
+  std::shared_ptr<AnimatorController> controller_;
   bool inTransition_ = false;
-  double transElapsed_ = 0, transDuration_ = 0;
   uint64_t serial_ = 0;  // bumped whenever the current state changes
+  Playing cur_;
+
+ public:
+  float speed = 1.f;  // multiplies every state's speed
+  // Every clip event this animator fires, in firing order, after the operation table has had it.
+  ClipEventObserver eventFired;
+
+ private:
+  std::vector<Value> values_;
+  Playing next_;
+  double transElapsed_ = 0, transDuration_ = 0;
   std::vector<int> missingWarned_;
+  // Who receives each event operation this animator sends, kept while the registry and the scene's
+  // structure hold (see ComponentRegistry::receiversOf).
+  struct Receivers {
+    std::string function;
+    uint64_t sceneVersion = 0;
+    uint64_t registryVersion = 0;
+    std::vector<ComponentRegistry::Receiver> list;
+  };
+  std::vector<Receivers> receivers_;
+  bool delivering_ = false;  // a handler that makes this animator send again gets no cached list
+  int deliver(const ClipEvent& e);
   struct Blend {
     Transform* t;
     Vec3 p[2];
