@@ -205,23 +205,11 @@ std::string Animator::nextStateName() const {
   return controller_ && inTransition_ ? controller_->states[next_.state].name : std::string();
 }
 
-double Animator::clipLength(const Playing& p) const {
-  const auto& clip = controller_->states[p.state].clip;
-  const double len = clip ? clip->length : 1.0;
-  return std::max(len, 1e-4);
-}
-
 float Animator::normalizedTime() const {
   if (!controller_ || cur_.state < 0) return 0.f;
   return static_cast<float>(cur_.time / clipLength(cur_));
 }
 
-double Animator::stateSpeed(const Playing& p) const {
-  const StateDef& s = controller_->states[p.state];
-  double v = double(s.speed) * speed;
-  if (s.speedParameter >= 0) v *= values_[s.speedParameter].f;
-  return std::max(v, 0.0);  // clips do not play backwards
-}
 
 void Animator::enter(Playing& p, int state, double time) {
   p.state = state;
@@ -374,10 +362,8 @@ void Animator::update(float dtf) {
 
 // ---- events ----
 
-bool Animator::fireEvents(Playing& p, double from, double to, bool inclusiveFrom) {
-  if (!playable(false) || p.state < 0) return true;
-  const AnimationClip* clip = controller_->states[p.state].clip.get();
-  if (!clip || clip->events.empty() || to < from) return true;
+bool Animator::fireDue(Playing& p, const AnimationClip& clipRef, double from, double to, bool inclusiveFrom) {
+  const AnimationClip* clip = &clipRef;
   const uint64_t serial = serial_;
   // A handler may swap the controller: the clip is held from the first event until this walk ends.
   std::shared_ptr<AnimationClip> pinned;
@@ -495,25 +481,6 @@ std::optional<double> Animator::secondsUntilEvent(std::string_view event) const 
 
 // ---- pose ----
 
-float Animator::clipTime(Playing& p, const AnimationClip& clip) {
-  const double len = clip.length;
-  if (len <= 0) return 0.f;
-  if (!clip.loop) return static_cast<float>(std::min(p.time, len));
-  double local = p.time - p.loopBase;
-  if (local < 0 || local >= len) {  // entered another loop: only then divide
-    p.loopBase = std::floor(p.time / len) * len;
-    local = std::clamp(p.time - p.loopBase, 0.0, len);
-  }
-  return static_cast<float>(local);
-}
-
-bool Animator::playable(bool blending) const {
-  if (!controller_) return false;
-  const int n = static_cast<int>(controller_->states.size());
-  if (cur_.state < 0 || cur_.state >= n) return false;
-  return !blending || (next_.state >= 0 && next_.state < n);
-}
-
 void Animator::apply(bool blending) {
   if (!playable(blending)) return;  // an event swapped or cleared the controller
   const AnimationClip* a = controller_->states[cur_.state].clip.get();
@@ -526,10 +493,15 @@ void Animator::apply(bool blending) {
       if (!target) continue;
       const ClipTrack& track = a->tracks[i];
       Transform& tr = *target;
-      // The pose is read only where a group keeps channels the track does not animate.
       const uint16_t m = track.mask;
       constexpr uint16_t kPos = ClipTrack::kPosition, kQuat = ClipTrack::kQuaternion, kScale = ClipTrack::kScale;
       constexpr uint16_t kRotation = kQuat | ClipTrack::kEuler;
+      if (m == kPos) {  // the common track: a position and nothing else
+        auto at = [&](Channel c) { return track.curves[static_cast<int>(c)].evaluate(t); };
+        tr.setLocalPosition({at(Channel::PosX), at(Channel::PosY), at(Channel::PosZ)});
+        continue;
+      }
+      // The pose is read only where a group keeps channels the track does not animate.
       Vec3 p(0.f), s(1.f);
       Quat r(1.f, 0.f, 0.f, 0.f);
       if ((m & kPos) && (m & kPos) != kPos) p = tr.localPosition();

@@ -1,6 +1,8 @@
 #pragma once
 // Plays an animator controller on its object: parameters, states, transitions with blends,
 // clip curves on child transforms and clip events sent to the object's behaviours.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -131,20 +133,57 @@ class Animator : public Component {
   Value* value(int id, ParamType type, const char* setter);
   const Value* value(int id) const;
   void enter(Playing& p, int state, double time);
-  double stateSpeed(const Playing& p) const;
-  double clipLength(const Playing& p) const;
+  // The small steps of every frame, here so that the frame's code has them inline.
+  double stateSpeed(const Playing& p) const {
+    const StateDef& s = controller_->states[p.state];
+    double v = double(s.speed) * speed;
+    if (s.speedParameter >= 0) v *= values_[s.speedParameter].f;
+    return std::max(v, 0.0);  // clips do not play backwards
+  }
+  double clipLength(const Playing& p) const {
+    const auto& clip = controller_->states[p.state].clip;
+    const double len = clip ? clip->length : 1.0;
+    return std::max(len, 1e-4);
+  }
   bool conditionsHold(const TransitionDef& t) const;
   void consumeTriggers(const TransitionDef& t);
   void startTransition(const TransitionDef& t);
   void advanceTransition(double dt);
   // Fires the events of p's clip in (from, to] (or [from, to] while fresh); false when a fired event
   // changed the state or disabled the animator, so the rest must not fire.
-  bool fireEvents(Playing& p, double from, double to, bool inclusiveFrom);
+  bool fireEvents(Playing& p, double from, double to, bool inclusiveFrom) {
+    if (!playable(false) || p.state < 0) return true;
+    const AnimationClip* clip = controller_->states[p.state].clip.get();
+    if (!clip || clip->events.empty() || to < from) return true;
+    // The common frame of a looping clip: within the current loop and clear of its events.
+    const double base = p.loopBase, len = clip->length;
+    if (clip->loop && len > 0 && from >= base && to < base + len &&
+        (to - base < clip->events.front().time || from - base > clip->events.back().time))
+      return true;
+    return fireDue(p, *clip, from, to, inclusiveFrom);
+  }
+  // The walk of fireEvents once a frame may cross an event.
+  bool fireDue(Playing& p, const AnimationClip& clip, double from, double to, bool inclusiveFrom);
   void send(const ClipEvent& e, const AnimationClip& clip, const Playing& p, double at);
   // The controller and the states still stand after whatever an event did.
-  bool playable(bool blending) const;
+  bool playable(bool blending) const {
+    if (!controller_) return false;
+    const int n = static_cast<int>(controller_->states.size());
+    if (cur_.state < 0 || cur_.state >= n) return false;
+    return !blending || (next_.state >= 0 && next_.state < n);
+  }
   void apply(bool blend);
-  float clipTime(Playing& p, const AnimationClip& clip);
+  float clipTime(Playing& p, const AnimationClip& clip) {
+    const double len = clip.length;
+    if (len <= 0) return 0.f;
+    if (!clip.loop) return static_cast<float>(std::min(p.time, len));
+    double local = p.time - p.loopBase;
+    if (local < 0 || local >= len) {  // entered another loop: only then divide
+      p.loopBase = std::floor(p.time / len) * len;
+      local = std::clamp(p.time - p.loopBase, 0.0, len);
+    }
+    return static_cast<float>(local);
+  }
   int findExitTransition(double t0, double t1, bool fresh, double& crossing) const;
 
   int indexOf(int id) const {
@@ -165,10 +204,6 @@ class Animator : public Component {
   ClipEventObserver eventFired;
 
  private:
-  std::vector<Value> values_;
-  Playing next_;
-  double transElapsed_ = 0, transDuration_ = 0;
-  std::vector<int> missingWarned_;
   // Who receives each event operation this animator sends, kept while the registry and the scene's
   // structure hold (see ComponentRegistry::receiversOf).
   struct Receivers {
@@ -177,9 +212,13 @@ class Animator : public Component {
     uint64_t registryVersion = 0;
     std::vector<ComponentRegistry::Receiver> list;
   };
-  std::vector<Receivers> receivers_;
   bool delivering_ = false;  // a handler that makes this animator send again gets no cached list
+  std::vector<Receivers> receivers_;
   int deliver(const ClipEvent& e);
+  std::vector<Value> values_;
+  Playing next_;
+  double transElapsed_ = 0, transDuration_ = 0;
+  std::vector<int> missingWarned_;
   struct Blend {
     Transform* t;
     Vec3 p[2];

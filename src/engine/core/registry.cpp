@@ -120,12 +120,16 @@ void ComponentRegistry::receiversOf(const Object& o, std::string_view op, std::v
 
 int ComponentRegistry::deliver(const std::vector<Receiver>& receivers, std::string_view op, const OpArg& arg) const {
   int n = 0;
+  const uint64_t version = version_;
   for (const Receiver& r : receivers) {
     Component& c = *r.component;
     if (!c.enabled()) continue;
+    // A handler that registered something may have moved the operations: look them up again.
+    const Operation* oper = version == version_ ? r.operation : findOperation(c, op);
+    if (!oper) continue;
     ++n;
     try {
-      r.operation->call(c, arg);
+      oper->call(c, arg);
     } catch (const std::exception& e) {
       log::error("[" + nameOf(c) + "] Exception in " + std::string(op) + ": " + e.what());
     } catch (...) {
