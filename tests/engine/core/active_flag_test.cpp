@@ -26,19 +26,24 @@ bool expectedNow(const Component& c) {
   return c.attached() && c.enabled() && !c.destroyed() && c.object().activeInHierarchy();
 }
 
-// Checks every probe it knows from inside its own hooks.
+// What the watchers' hooks saw; kept outside them, since hooks of destroyed ones count too.
+struct Tally {
+  int checks = 0;
+  int stale = 0;
+};
+
+// Checks every component it knows from inside its own hooks.
 class Watcher : public Probe {
  public:
   std::vector<const Component*>* all = nullptr;
+  Tally* tally = nullptr;
   std::function<void(Watcher&)> onDisabled;
-  int checks = 0;
-  int stale = 0;
   bool live = false;  // between its onEnable and its onDisable
   void check() {
     if (!all) return;
     for (const Component* c : *all) {
-      ++checks;
-      if (c->isActiveAndEnabled() != expectedNow(*c)) ++stale;
+      ++tally->checks;
+      if (c->isActiveAndEnabled() != expectedNow(*c)) ++tally->stale;
     }
   }
   void onEnable() override {
@@ -71,6 +76,7 @@ class ActiveFlag : public testing_support::CoreTest {
   Watcher& add(Object& o) {
     auto& w = o.addComponent<Watcher>();
     w.all = &tracked;
+    w.tally = &tally;
     tracked.push_back(&w);
     watchers.push_back(&w);
     return w;
@@ -84,17 +90,16 @@ class ActiveFlag : public testing_support::CoreTest {
   void expectAllMatch(const std::string& step) {
     for (const Component* c : tracked)
       EXPECT_EQ(c->isActiveAndEnabled(), expectedFromTree(*c)) << "after " << step << " on '" << c->object().name() << "'";
-    int stale = 0;
     for (Watcher* w : watchers) {
-      stale += w->stale;
       EXPECT_EQ(w->live, w->isActiveAndEnabled()) << "enable and disable hooks out of step after " << step << " on '"
                                                   << w->object().name() << "'";
     }
-    EXPECT_EQ(stale, 0) << "a hook saw a stale flag by " << step;
+    EXPECT_EQ(tally.stale, 0) << "a hook saw a stale flag by " << step;
   }
   Object *root, *mid, *leaf, *away;
   std::vector<const Component*> tracked;
   std::vector<Watcher*> watchers;
+  Tally tally;
 };
 
 TEST_F(ActiveFlag, FollowsActivityEnablingAndParenting) {
@@ -164,19 +169,15 @@ TEST_F(ActiveFlag, HoldsWhenHooksDestroyAndDeactivate) {
   first(root).onDisabled = [this](Watcher&) { away->setActive(false); };
   root->destroy();
   engine_->runFrame();
+  EXPECT_GT(tally.checks, 0);
   // Only the survivors are left to check (Away, and Leaf under it).
-  std::vector<const Component*> left;
-  for (Object* o : {away, leaf})
-    for (auto& c : o->components()) left.push_back(c.get());
-  int stale = 0, checks = 0;
-  for (Watcher* w : watchers) {
-    stale += w->stale;
-    checks += w->checks;
-  }
-  tracked = left;
+  tracked.clear();
   watchers.clear();
-  EXPECT_GT(checks, 0);
-  EXPECT_EQ(stale, 0);
+  for (Object* o : {away, leaf})
+    for (auto& c : o->components()) {
+      tracked.push_back(c.get());
+      watchers.push_back(static_cast<Watcher*>(c.get()));
+    }
   expectAllMatch("the root destroyed");
   away->setActive(true);
   expectAllMatch("the survivor reactivated");
