@@ -28,41 +28,6 @@ void ClipTrack::set(Channel c, AnimationCurve curve) {
   mask |= uint16_t(1u << static_cast<int>(c));
 }
 
-bool ClipTrack::animatesEulerPartly() const {
-  const int n = has(Channel::EulerX) + has(Channel::EulerY) + has(Channel::EulerZ);
-  return n > 0 && n < 3;
-}
-
-void ClipTrack::sample(float t, Vec3& pos, Quat& rot, Vec3& scale, const Vec3& baseEuler) const {
-  auto at = [&](Channel c) { return curves[static_cast<int>(c)].evaluate(t); };
-  constexpr uint16_t kPos = 0b111, kRot = 0b1111 << 3, kEuler = 0b111 << 7, kScale = 0b111 << 10;
-  if (mask & kPos) {
-    if (has(Channel::PosX)) pos.x = at(Channel::PosX);
-    if (has(Channel::PosY)) pos.y = at(Channel::PosY);
-    if (has(Channel::PosZ)) pos.z = at(Channel::PosZ);
-  }
-  if (mask & kEuler) {
-    Vec3 e = baseEuler;
-    if (has(Channel::EulerX)) e.x = at(Channel::EulerX);
-    if (has(Channel::EulerY)) e.y = at(Channel::EulerY);
-    if (has(Channel::EulerZ)) e.z = at(Channel::EulerZ);
-    rot = math::euler(e);
-  } else if (mask & kRot) {
-    Quat q = rot;
-    if (has(Channel::RotX)) q.x = at(Channel::RotX);
-    if (has(Channel::RotY)) q.y = at(Channel::RotY);
-    if (has(Channel::RotZ)) q.z = at(Channel::RotZ);
-    if (has(Channel::RotW)) q.w = at(Channel::RotW);
-    const float len = glm::length(q);
-    rot = len > 1e-6f ? q / len : Quat(1, 0, 0, 0);
-  }
-  if (mask & kScale) {
-    if (has(Channel::ScaleX)) scale.x = at(Channel::ScaleX);
-    if (has(Channel::ScaleY)) scale.y = at(Channel::ScaleY);
-    if (has(Channel::ScaleZ)) scale.z = at(Channel::ScaleZ);
-  }
-}
-
 std::vector<float> AnimationClip::eventTimes(std::string_view function) const {
   std::vector<float> out;
   for (const ClipEvent& e : events)

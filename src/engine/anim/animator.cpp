@@ -68,15 +68,41 @@ void updateAnimators(float dt) {
   // animators enabled meanwhile start next frame.
   sys->stepping = true;
   const size_t n = sys->animators.size();
+  // Animators lie apart on the heap: each one's lines are asked for a few animators ahead.
+  constexpr size_t kAhead = 8;
+  auto& list = sys->animators;
   for (size_t i = 0; i < n; ++i) {
-    Animator* a = sys->animators[i];
+    if (i + kAhead < n)
+      if (const char* next = reinterpret_cast<const char*>(list[i + kAhead]))
+        for (int line = 0; line < 4; ++line) __builtin_prefetch(next + 64 * line);
+    Animator* a = list[i];
     if (a && a->isActiveAndEnabled()) a->update(dt);
   }
   sys->stepping = false;
   std::erase(sys->animators, nullptr);
 }
 
-Animator::Animator(const Animator& o) : Component(o), speed(o.speed), controller_(o.controller_), values_(o.values_) {}
+Animator::Animator(const Animator& o) : Component(o), controller_(o.controller_), speed(o.speed), values_(o.values_) {}
+
+void Animator::Playing::addTarget(Transform* t) {
+  if (targets.size() < kNearTargets) near[targets.size()] = t;
+  targets.push_back({t, t ? t->object().lifetime() : std::weak_ptr<LifeToken>()});
+}
+
+void Animator::Playing::clearTargets() {
+  targets.clear();
+  std::fill(std::begin(near), std::end(near), nullptr);
+}
+
+void Animator::Playing::dropEndedTargetsNow(uint64_t ended) {
+  for (size_t i = 0; i < targets.size(); ++i) {
+    Target& t = targets[i];
+    if (!t.transform || !t.life.expired()) continue;
+    t.transform = nullptr;
+    if (i < kNearTargets) near[i] = nullptr;
+  }
+  targetsCheckedAt = ended;
+}
 
 Animator::~Animator() {
   if (AnimSystem* s = existing()) s->remove(this);
@@ -179,36 +205,23 @@ std::string Animator::nextStateName() const {
   return controller_ && inTransition_ ? controller_->states[next_.state].name : std::string();
 }
 
-double Animator::clipLength(const Playing& p) const {
-  const auto& clip = controller_->states[p.state].clip;
-  const double len = clip ? clip->length : 1.0;
-  return std::max(len, 1e-4);
-}
-
 float Animator::normalizedTime() const {
   if (!controller_ || cur_.state < 0) return 0.f;
   return static_cast<float>(cur_.time / clipLength(cur_));
 }
 
-double Animator::stateSpeed(const Playing& p) const {
-  const StateDef& s = controller_->states[p.state];
-  double v = double(s.speed) * speed;
-  if (s.speedParameter >= 0) v *= values_[s.speedParameter].f;
-  return std::max(v, 0.0);  // clips do not play backwards
-}
 
 void Animator::enter(Playing& p, int state, double time) {
   p.state = state;
   p.time = time;
   p.loopBase = 0;
   p.fresh = true;
-  p.targets.clear();
+  p.clearTargets();
+  p.targetsCheckedAt = LifeToken::ended();
   const auto& clip = controller_->states[state].clip;
   if (!clip) return;
-  for (const ClipTrack& track : clip->tracks) {
-    Transform* t = track.path.empty() ? &transform() : transform().find(track.path);
-    p.targets.push_back({t, t ? t->object().lifetime() : std::weak_ptr<LifeToken>()});
-  }
+  for (const ClipTrack& track : clip->tracks)
+    p.addTarget(track.path.empty() ? &transform() : transform().find(track.path));
 }
 
 bool Animator::play(std::string_view state, float normalizedTime) {
@@ -276,6 +289,7 @@ void Animator::advanceTransition(double dt) {
 }
 
 int Animator::findExitTransition(double t0, double t1, bool fresh, double& crossing) const {
+  if (controller_->transitions.empty()) return -1;
   int best = -1;
   const double len = clipLength(cur_);
   const auto& clip = controller_->states[cur_.state].clip;
@@ -348,10 +362,8 @@ void Animator::update(float dtf) {
 
 // ---- events ----
 
-bool Animator::fireEvents(Playing& p, double from, double to, bool inclusiveFrom) {
-  if (!playable(false) || p.state < 0) return true;
-  const AnimationClip* clip = controller_->states[p.state].clip.get();
-  if (!clip || clip->events.empty() || to < from) return true;
+bool Animator::fireDue(Playing& p, const AnimationClip& clipRef, double from, double to, bool inclusiveFrom) {
+  const AnimationClip* clip = &clipRef;
   const uint64_t serial = serial_;
   // A handler may swap the controller: the clip is held from the first event until this walk ends.
   std::shared_ptr<AnimationClip> pinned;
@@ -385,14 +397,36 @@ bool Animator::fireEvents(Playing& p, double from, double to, bool inclusiveFrom
   return true;
 }
 
+int Animator::deliver(const ClipEvent& e) {
+  const ComponentRegistry& reg = ComponentRegistry::instance();
+  if (delivering_) return reg.sendMessage(object(), e.function, e.argument);
+  auto it = std::find_if(receivers_.begin(), receivers_.end(), [&](const Receivers& r) { return r.function == e.function; });
+  if (it == receivers_.end()) {
+    receivers_.push_back({e.function, 0, 0, {}});
+    it = receivers_.end() - 1;
+  }
+  Receivers& r = *it;
+  if (r.sceneVersion != detail::sceneStructureVersion || r.registryVersion != reg.version()) {
+    reg.receiversOf(object(), e.function, r.list);
+    r.sceneVersion = detail::sceneStructureVersion;
+    r.registryVersion = reg.version();
+  }
+  delivering_ = true;
+  struct Reset {
+    bool& flag;
+    ~Reset() { flag = false; }
+  } reset{delivering_};
+  return reg.deliver(r.list, e.function, e.argument);
+}
+
 void Animator::send(const ClipEvent& e, const AnimationClip& clip, const Playing& p, double at) {
-  const std::string clipName = clip.name.empty() ? clip.assetPath() : clip.name;
+  const std::string& clipName = clip.name.empty() ? clip.assetPath() : clip.name;
   // Read before the handlers run: they may change the state or the speed.
   const int state = p.state;
   const float speedNow = static_cast<float>(stateSpeed(p));
   int handled = 0;
   try {
-    handled = ComponentRegistry::instance().sendMessage(object(), e.function, e.argument);
+    handled = deliver(e);
   } catch (const std::exception& ex) {
     log::error("[Animator] Event '" + e.function + "' of clip '" + clipName + "' on '" + object().name() +
                "' failed: " + ex.what());
@@ -447,42 +481,36 @@ std::optional<double> Animator::secondsUntilEvent(std::string_view event) const 
 
 // ---- pose ----
 
-float Animator::clipTime(Playing& p, const AnimationClip& clip) {
-  const double len = clip.length;
-  if (len <= 0) return 0.f;
-  if (!clip.loop) return static_cast<float>(std::min(p.time, len));
-  double local = p.time - p.loopBase;
-  if (local < 0 || local >= len) {  // entered another loop: only then divide
-    p.loopBase = std::floor(p.time / len) * len;
-    local = std::clamp(p.time - p.loopBase, 0.0, len);
-  }
-  return static_cast<float>(local);
-}
-
-bool Animator::playable(bool blending) const {
-  if (!controller_) return false;
-  const int n = static_cast<int>(controller_->states.size());
-  if (cur_.state < 0 || cur_.state >= n) return false;
-  return !blending || (next_.state >= 0 && next_.state < n);
-}
-
 void Animator::apply(bool blending) {
   if (!playable(blending)) return;  // an event swapped or cleared the controller
   const AnimationClip* a = controller_->states[cur_.state].clip.get();
   if (!blending) {
     if (!a) return;
     const float t = clipTime(cur_, *a);
+    cur_.dropEndedTargets();
     for (size_t i = 0; i < a->tracks.size() && i < cur_.targets.size(); ++i) {
-      Transform* target = cur_.targets[i].get();
+      Transform* target = cur_.target(i);
       if (!target) continue;
       const ClipTrack& track = a->tracks[i];
       Transform& tr = *target;
-      Vec3 p = tr.localPosition(), s = tr.localScale();
-      Quat r = tr.localRotation();
+      const uint16_t m = track.mask;
+      constexpr uint16_t kPos = ClipTrack::kPosition, kQuat = ClipTrack::kQuaternion, kScale = ClipTrack::kScale;
+      constexpr uint16_t kRotation = kQuat | ClipTrack::kEuler;
+      if (m == kPos) {  // the common track: a position and nothing else
+        auto at = [&](Channel c) { return track.curves[static_cast<int>(c)].evaluate(t); };
+        tr.setLocalPosition({at(Channel::PosX), at(Channel::PosY), at(Channel::PosZ)});
+        continue;
+      }
+      // The pose is read only where a group keeps channels the track does not animate.
+      Vec3 p(0.f), s(1.f);
+      Quat r(1.f, 0.f, 0.f, 0.f);
+      if ((m & kPos) && (m & kPos) != kPos) p = tr.localPosition();
+      if ((m & kQuat) && (m & kQuat) != kQuat) r = tr.localRotation();
+      if ((m & kScale) && (m & kScale) != kScale) s = tr.localScale();
       track.sample(t, p, r, s, track.animatesEulerPartly() ? tr.localEulerAngles() : Vec3(0.f));
-      if (track.mask & 0b111) tr.setLocalPosition(p);
-      if (track.mask & (0b1111111 << 3)) tr.setLocalRotation(r);
-      if (track.mask & (0b111 << 10)) tr.setLocalScale(s);
+      if (m & kPos) tr.setLocalPosition(p);
+      if (m & kRotation) tr.setLocalRotation(r);
+      if (m & kScale) tr.setLocalScale(s);
     }
     return;
   }
@@ -491,8 +519,9 @@ void Animator::apply(bool blending) {
   auto gather = [&](const AnimationClip* clip, Playing& p, int side) {
     if (!clip) return;
     const float t = clipTime(p, *clip);
+    p.dropEndedTargets();
     for (size_t i = 0; i < clip->tracks.size() && i < p.targets.size(); ++i) {
-      Transform* tr = p.targets[i].get();
+      Transform* tr = p.target(i);
       if (!tr) continue;
       auto it = std::find_if(blend_.begin(), blend_.end(), [tr](const Blend& x) { return x.t == tr; });
       if (it == blend_.end()) {

@@ -1,6 +1,8 @@
 #pragma once
 // Plays an animator controller on its object: parameters, states, transitions with blends,
 // clip curves on child transforms and clip events sent to the object's behaviours.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -11,6 +13,7 @@
 #include "engine/anim/animator_controller.hpp"
 #include "engine/core/event.hpp"
 #include "engine/core/object.hpp"
+#include "engine/core/registry.hpp"
 
 namespace engine::anim {
 
@@ -38,8 +41,6 @@ class Animator : public Component {
   Animator() = default;
   Animator(const Animator& other);  // controller, speed and parameter values
   ~Animator() override;
-
-  float speed = 1.f;  // multiplies every state's speed
 
   const std::shared_ptr<AnimatorController>& controller() const { return controller_; }
   // Sets the controller; parameters take their defaults and the default state plays next update.
@@ -81,8 +82,6 @@ class Animator : public Component {
   // Seconds until the current clip next fires `event` at today's playback speed; none when it will not.
   std::optional<double> secondsUntilEvent(std::string_view event) const;
 
-  // Every clip event this animator fires, in firing order, after the operation table has had it.
-  ClipEventObserver eventFired;
   // The same for every animator of the current engine (ends with the engine).
   static ClipEventObserver& anyEventFired();
 
@@ -94,17 +93,33 @@ class Animator : public Component {
   void onDisable() override;
 
  private:
+  // What a state plays; a frame reads it and the first few targets from the animator's own lines.
   struct Playing {
+    static constexpr size_t kNearTargets = 4;
     int state = -1;
-    double time = 0;     // seconds of clip time since the state was entered
     bool fresh = true;   // nothing played yet: events at the entry time are still due
+    double time = 0;     // seconds of clip time since the state was entered
     double loopBase = 0; // start of the loop that `time` is in (looping clips)
+    // LifeToken::ended() when every target was last checked: while it holds, none has gone, so a
+    // frame reads no lifetime's shared count.
+    uint64_t targetsCheckedAt = 0;
+    // The transforms of the first tracks (null when missing or gone), kept beside the state so that
+    // a frame need not reach the list.
+    Transform* near[kNearTargets] = {};
     struct Target {
-      Transform* transform = nullptr;
-      std::weak_ptr<LifeToken> life;  // of the transform's object
-      Transform* get() const { return transform && !life.expired() ? transform : nullptr; }
+      Transform* transform = nullptr;  // null once its object is gone
+      std::weak_ptr<LifeToken> life;   // of the transform's object
     };
     std::vector<Target> targets;  // per clip track
+    Transform* target(size_t track) const { return track < kNearTargets ? near[track] : targets[track].transform; }
+    void addTarget(Transform* t);
+    void clearTargets();
+    void dropEndedTargets() {
+      const uint64_t ended = LifeToken::ended();
+      if (ended == targetsCheckedAt) [[likely]] return;
+      dropEndedTargetsNow(ended);
+    }
+    void dropEndedTargetsNow(uint64_t ended);
   };
   // A parameter's value with the controller's id and type beside it, so that a set or get by id
   // scans a few packed words and finds the value in the same line.
@@ -118,33 +133,91 @@ class Animator : public Component {
   Value* value(int id, ParamType type, const char* setter);
   const Value* value(int id) const;
   void enter(Playing& p, int state, double time);
-  double stateSpeed(const Playing& p) const;
-  double clipLength(const Playing& p) const;
+  // The small steps of every frame, here so that the frame's code has them inline.
+  double stateSpeed(const Playing& p) const {
+    const StateDef& s = controller_->states[p.state];
+    double v = double(s.speed) * speed;
+    if (s.speedParameter >= 0) v *= values_[s.speedParameter].f;
+    return std::max(v, 0.0);  // clips do not play backwards
+  }
+  double clipLength(const Playing& p) const {
+    const auto& clip = controller_->states[p.state].clip;
+    const double len = clip ? clip->length : 1.0;
+    return std::max(len, 1e-4);
+  }
   bool conditionsHold(const TransitionDef& t) const;
   void consumeTriggers(const TransitionDef& t);
   void startTransition(const TransitionDef& t);
   void advanceTransition(double dt);
   // Fires the events of p's clip in (from, to] (or [from, to] while fresh); false when a fired event
   // changed the state or disabled the animator, so the rest must not fire.
-  bool fireEvents(Playing& p, double from, double to, bool inclusiveFrom);
+  bool fireEvents(Playing& p, double from, double to, bool inclusiveFrom) {
+    if (!playable(false) || p.state < 0) return true;
+    const AnimationClip* clip = controller_->states[p.state].clip.get();
+    if (!clip || clip->events.empty() || to < from) return true;
+    // The common frame of a looping clip: within the current loop and clear of its events.
+    const double base = p.loopBase, len = clip->length;
+    if (clip->loop && len > 0 && from >= base && to < base + len &&
+        (to - base < clip->events.front().time || from - base > clip->events.back().time))
+      return true;
+    return fireDue(p, *clip, from, to, inclusiveFrom);
+  }
+  // The walk of fireEvents once a frame may cross an event.
+  bool fireDue(Playing& p, const AnimationClip& clip, double from, double to, bool inclusiveFrom);
   void send(const ClipEvent& e, const AnimationClip& clip, const Playing& p, double at);
   // The controller and the states still stand after whatever an event did.
-  bool playable(bool blending) const;
+  bool playable(bool blending) const {
+    if (!controller_) return false;
+    const int n = static_cast<int>(controller_->states.size());
+    if (cur_.state < 0 || cur_.state >= n) return false;
+    return !blending || (next_.state >= 0 && next_.state < n);
+  }
   void apply(bool blend);
-  float clipTime(Playing& p, const AnimationClip& clip);
+  float clipTime(Playing& p, const AnimationClip& clip) {
+    const double len = clip.length;
+    if (len <= 0) return 0.f;
+    if (!clip.loop) return static_cast<float>(std::min(p.time, len));
+    double local = p.time - p.loopBase;
+    if (local < 0 || local >= len) {  // entered another loop: only then divide
+      p.loopBase = std::floor(p.time / len) * len;
+      local = std::clamp(p.time - p.loopBase, 0.0, len);
+    }
+    return static_cast<float>(local);
+  }
   int findExitTransition(double t0, double t1, bool fresh, double& crossing) const;
 
-  std::shared_ptr<AnimatorController> controller_;
-  std::vector<Value> values_;
   int indexOf(int id) const {
     for (size_t i = 0; i < values_.size(); ++i)
       if (values_[i].id == id) return static_cast<int>(i);
     return -1;
   }
-  Playing cur_, next_;
+
+  // What every frame reads comes first, right behind the component's own fields.
+  std::shared_ptr<AnimatorController> controller_;
   bool inTransition_ = false;
-  double transElapsed_ = 0, transDuration_ = 0;
   uint64_t serial_ = 0;  // bumped whenever the current state changes
+  Playing cur_;
+
+ public:
+  float speed = 1.f;  // multiplies every state's speed
+  // Every clip event this animator fires, in firing order, after the operation table has had it.
+  ClipEventObserver eventFired;
+
+ private:
+  // Who receives each event operation this animator sends, kept while the registry and the scene's
+  // structure hold (see ComponentRegistry::receiversOf).
+  struct Receivers {
+    std::string function;
+    uint64_t sceneVersion = 0;
+    uint64_t registryVersion = 0;
+    std::vector<ComponentRegistry::Receiver> list;
+  };
+  bool delivering_ = false;  // a handler that makes this animator send again gets no cached list
+  std::vector<Receivers> receivers_;
+  int deliver(const ClipEvent& e);
+  std::vector<Value> values_;
+  Playing next_;
+  double transElapsed_ = 0, transDuration_ = 0;
   std::vector<int> missingWarned_;
   struct Blend {
     Transform* t;

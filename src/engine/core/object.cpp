@@ -29,13 +29,14 @@ Component::~Component() = default;
 
 Transform& Component::transform() const { return object_->transform(); }
 
-bool Component::isActiveAndEnabled() const {
-  return object_ && enabled_ && !destroyed_ && object_->activeInHierarchy();
+void Component::refreshActiveAndEnabled() {
+  activeAndEnabled_ = object_ && enabled_ && !destroyed_ && object_->activeInHierarchy_;
 }
 
 void Component::setEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
+  refreshActiveAndEnabled();
   detail::sceneStructureChanged();
   if (!object_ || destroyed_ || !object_->activeInHierarchy() || !awoken_) return;
   if (on && !enableCalled_) {
@@ -77,6 +78,7 @@ void Object::wake(Component& c) {
 Component& Object::addComponent(std::unique_ptr<Component> component) {
   Component& c = *component;
   c.object_ = this;
+  c.refreshActiveAndEnabled();
   // Added during a walk: counted as already run in it, so it first runs in the next frame.
   Engine::current().objects().markWalked(c);
   components_.push_back(std::move(component));
@@ -103,8 +105,12 @@ void Object::refreshActive(bool parentActive) {
   activeInHierarchy_ = now;
   if (changed) {
     detail::sceneStructureChanged();
-    // Index loop: a hook may add components.
+    // Every component's flag first: a hook of one may ask another.
+    for (auto& c : components_) c->refreshActiveAndEnabled();
+    // Index loop: a hook may add components. A hook that flips this object's activity back runs a
+    // refresh of its own, which then stands for the rest of this one (components and children).
     for (size_t i = 0; i < components_.size(); ++i) {
+      if (activeInHierarchy_ != now) return;
       Component& c = *components_[i];
       if (now) {
         wake(c);
@@ -114,6 +120,7 @@ void Object::refreshActive(bool parentActive) {
       }
     }
   }
+  if (activeInHierarchy_ != now) return;
   auto kids = transform_->children();
   for (Transform* child : kids) child->object().refreshActive(activeInHierarchy_);
 }
@@ -246,6 +253,7 @@ void ObjectStore::markWalked(Component& c) const {
 
 void ObjectStore::requestRemove(Component& c) {
   c.destroyed_ = true;  // no longer found or updated; callbacks run at the end of the frame
+  c.refreshActiveAndEnabled();
   detail::sceneStructureChanged();
   pendingRemove_.emplace_back(&c.object(), &c);
 }
@@ -262,6 +270,7 @@ void ObjectStore::destroyTree(Object& o) {
   for (size_t i = 0; i < o.components_.size(); ++i) {
     Component& c = *o.components_[i];
     c.destroyed_ = true;
+    c.refreshActiveAndEnabled();
     if (c.awoken_ && !c.destroyCalled_) {
       c.destroyCalled_ = true;
       guarded(c, "onDestroy", &Component::onDestroy);

@@ -58,7 +58,9 @@ class Component {
   bool attached() const { return object_ != nullptr; }
   bool enabled() const { return enabled_; }
   void setEnabled(bool on);
-  bool isActiveAndEnabled() const;
+  // Enabled, not removed, and its object active in the hierarchy; kept as a flag of its own (see
+  // refreshActiveAndEnabled), so the per-frame checks of systems read only the component.
+  bool isActiveAndEnabled() const { return activeAndEnabled_; }
   std::weak_ptr<LifeToken> lifetime() const { return life_; }
   bool destroyed() const { return destroyed_; }
 
@@ -93,7 +95,11 @@ class Component {
   friend class Object;
   friend class ObjectStore;
   static constexpr uint8_t kEmptyUpdate = 1, kEmptyLateUpdate = 2;
+  // Recomputes the cached answer of isActiveAndEnabled: called by whatever changes one of its inputs
+  // (the object it joins, enabled_, destroyed_, the object's activeInHierarchy_), before any hook runs.
+  void refreshActiveAndEnabled();
   uint8_t emptyHooks_ = 0;
+  bool activeAndEnabled_ = false;
   Object* object_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;

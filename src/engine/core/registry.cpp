@@ -106,19 +106,34 @@ bool ComponentRegistry::invoke(Component& c, std::string_view op, const OpArg& a
 }
 
 int ComponentRegistry::sendMessage(Object& o, std::string_view op, const OpArg& arg) const {
+  std::vector<Receiver> receivers;
+  receiversOf(o, op, receivers);
+  return deliver(receivers, op, arg);
+}
+
+void ComponentRegistry::receiversOf(const Object& o, std::string_view op, std::vector<Receiver>& out) const {
+  out.clear();
+  for (const auto& c : o.components())
+    if (!c->destroyed())
+      if (const Operation* oper = findOperation(*c, op)) out.push_back({c.get(), oper});
+}
+
+int ComponentRegistry::deliver(const std::vector<Receiver>& receivers, std::string_view op, const OpArg& arg) const {
   int n = 0;
-  auto comps = o.getComponents<Component>();
-  for (Component* c : comps) {
-    if (!c->enabled()) continue;
-    const Operation* oper = findOperation(*c, op);
+  const uint64_t version = version_;
+  for (const Receiver& r : receivers) {
+    Component& c = *r.component;
+    if (!c.enabled()) continue;
+    // A handler that registered something may have moved the operations: look them up again.
+    const Operation* oper = version == version_ ? r.operation : findOperation(c, op);
     if (!oper) continue;
     ++n;
     try {
-      oper->call(*c, arg);
+      oper->call(c, arg);
     } catch (const std::exception& e) {
-      log::error("[" + nameOf(*c) + "] Exception in " + std::string(op) + ": " + e.what());
+      log::error("[" + nameOf(c) + "] Exception in " + std::string(op) + ": " + e.what());
     } catch (...) {
-      log::error("[" + nameOf(*c) + "] Unknown exception in " + std::string(op));
+      log::error("[" + nameOf(c) + "] Unknown exception in " + std::string(op));
     }
   }
   return n;

@@ -64,6 +64,18 @@ class ComponentRegistry {
   bool invoke(Component& c, std::string_view op, const OpArg& arg = {}) const;
   // Calls op on every enabled component of the object that has it; returns how many had it.
   int sendMessage(Object& o, std::string_view op, const OpArg& arg = {}) const;
+  // sendMessage in two halves, for a caller that sends the same message often: the components of the
+  // object that have op (enabled or not), in order, and the calls. A list stands while neither
+  // `version()` nor detail::sceneStructureVersion moves.
+  struct Receiver {
+    Component* component;
+    const Operation* operation;
+  };
+  void receiversOf(const Object& o, std::string_view op, std::vector<Receiver>& out) const;
+  // Calls each receiver enabled when its turn comes; returns how many were.
+  int deliver(const std::vector<Receiver>& receivers, std::string_view op, const OpArg& arg = {}) const;
+  // Moves with every registration of a type or an operation.
+  uint64_t version() const { return version_; }
 
   // Transform kinds: an object entry with `key` (e.g. "rect") makes its transform with `make`.
   struct TransformKind {
@@ -91,6 +103,7 @@ class ComponentRegistry {
   void adoptPlaceholder(std::type_index type, const std::string& name, Entry& into);
   template <class T, class M, class A> void opImpl(std::string name, OpArgKind kind, M method);
 
+  uint64_t version_ = 1;
   std::map<std::string, Entry, std::less<>> entries_;
   std::map<std::type_index, std::string> byType_;
   std::map<std::string, TransformKind, std::less<>> transformKinds_;
@@ -127,6 +140,7 @@ ComponentRegistry::Entry& ComponentRegistry::add(std::string name, std::function
   if (auto old = entries_.find(name); old != entries_.end()) e.operations = std::move(old->second.operations);
   adoptPlaceholder(typeid(T), name, e);
   byType_[typeid(T)] = name;
+  ++version_;
   return entries_[name] = std::move(e);
 }
 
@@ -149,6 +163,7 @@ void ComponentRegistry::opImpl(std::string name, OpArgKind kind, M method) {
     }
   };
   entry(typeid(T)).operations[std::move(name)] = std::move(op);
+  ++version_;
 }
 
 template <class T> void ComponentRegistry::op(std::string name, void (T::*m)()) { opImpl<T, decltype(m), void>(std::move(name), OpArgKind::None, m); }
