@@ -41,7 +41,11 @@ void NpcStateSystem::BeforeWalk() {
 void NpcStateSystem::run() {
   const size_t count = _requests.count();
   if (count == 0) return;  // most frames: no request, and an empty walk needs no lock
+  // Each walked enemy is alive when its turn comes, so its components are read from their pools
+  // (when there are any) without checking its handle again.
+  const Pools pools{PoolOf<NpcComponent>(), PoolOf<LinkComponent>()};
   auto lock = _requests.lock();
+  bool allHandled = false;
   try {
     BeforeWalk();
     for (size_t i = 0; i < count; ++i) {
@@ -49,28 +53,36 @@ void NpcStateSystem::run() {
       if (!entity.isAlive()) continue;  // destroyed earlier in this walk
       // Stays valid for the whole walk, whatever it adds.
       EventChangeNpcStateComponent& request = _requests.get<EventChangeNpcStateComponent>(i);
-      Execute(entity, request.State);
+      Execute(entity, request.State, pools);
       // Also replaces what was asked for this enemy while its own request was entered.
       request.State = HANDLED;
     }
+    // Checked before the unlock, while the list's values are read directly: the pool then still
+    // holds exactly the walked requests unless one was added or deleted meanwhile.
+    const auto& pool = _world->poolOf<EventChangeNpcStateComponent>();
+    allHandled = pool.count() == count && pool.slotCount() == count && HandledPrefix(count) == count;
   } catch (...) {
     // The requests handled so far are spent; the one that threw and the rest stay for the next run.
     lock.release();
-    DropHandled();
+    DropHandled(false);
     throw;
   }
   lock.release();
-  DropHandled();
+  DropHandled(allHandled);
+}
+
+size_t NpcStateSystem::HandledPrefix(size_t count) const {
+  size_t handled = 0;
+  while (handled < count && _requests.get<EventChangeNpcStateComponent>(handled).State == HANDLED) ++handled;
+  return handled;
 }
 
 // All of them at once when nothing was asked during the walk (deleting a type from everyone is far
 // cheaper than one by one); otherwise from the back of the list, so that a removal moves only
 // requests already looked at.
-void NpcStateSystem::DropHandled() {
+void NpcStateSystem::DropHandled(bool allHandled) {
   const size_t count = _requests.count();
-  size_t handled = 0;
-  while (handled < count && _requests.get<EventChangeNpcStateComponent>(handled).State == HANDLED) ++handled;
-  if (handled == count) {
+  if (allHandled || HandledPrefix(count) == count) {
     _world->deleteAll<EventChangeNpcStateComponent>();
     return;
   }
@@ -79,17 +91,24 @@ void NpcStateSystem::DropHandled() {
       _requests.entity(i).del<EventChangeNpcStateComponent>();
 }
 
-void NpcStateSystem::Execute(entities::Entity entity, ENpcState requested) {
-  NpcComponent& npc = entity.get<NpcComponent>();
+// Out of the walk, so that its loop stays small.
+[[gnu::noinline, gnu::cold]] void NpcStateSystem::ReportNoView(ENpcState requested) {
+  engine::log::warning("[NpcStateSystem] Enemy state " + std::to_string(static_cast<int>(requested)) +
+                       " for an enemy without a view; only the state is kept");
+}
+
+void NpcStateSystem::Execute(entities::Entity entity, ENpcState requested, const Pools& pools) {
+  NpcComponent& npc =
+      pools.npcs && pools.npcs->has(entity.id) ? pools.npcs->get(entity.id) : entity.get<NpcComponent>();
   // A dead enemy stays dead: late clip events, delays and a second death change nothing.
   if (npc.State == ENpcState::Death) return;
   npc.State = requested;
 
   // Each request drives its own enemy's view, so a view destroyed meanwhile is never touched.
-  views::NpcView* view = entity.has<LinkComponent>() ? _npcCaster(entity.get<LinkComponent>().View) : nullptr;
-  if (!view) {
-    engine::log::warning("[NpcStateSystem] Enemy state " + std::to_string(static_cast<int>(requested)) +
-                         " for an enemy without a view; only the state is kept");
+  views::NpcView* view =
+      pools.links && pools.links->has(entity.id) ? _npcCaster(pools.links->get(entity.id).View) : nullptr;
+  if (!view) [[unlikely]] {
+    ReportNoView(requested);
     return;
   }
   Enter(entity, requested, view);

@@ -16,18 +16,22 @@ void DamageRegisterSystem::run() {
   if (_events.empty()) return;  // most frames: no blow, and an empty walk needs no lock
   _knightHp.clear();
   {
+    // The walk runs no outside code, so every fighter it lists is alive: its flags are read from
+    // their pools (when there are any) by id, and its handle is made only where it is needed.
+    const entities::PoolBase* dead = _world->findPool(entities::knownTypeIndexOf<DeadComponent>());
+    const entities::PoolBase* knights = _world->findPool(entities::knownTypeIndexOf<PlayerComponent>());
     auto lock = _events.lock();
+    const entities::FilterCore& listed = *_events.core();
     for (size_t i = 0, n = _events.count(); i < n; ++i) {
-      _eventEntity = _events.entity(i);
+      const entities::EntityId id = listed.idAt(i);
       // A dead fighter stays dead: a late blow changes nothing and asks for no second death.
-      if (_eventEntity.has<DeadComponent>()) continue;
-      _view = FighterViewAs(_asHasHp, _eventEntity, _events.get<LinkComponent>(i).View, "DamageRegisterSystem");
-      if (!_view) continue;
+      if (dead && dead->has(id)) continue;
+      if (!FighterViewAt(_asHasHp, _events, i, "DamageRegisterSystem")) continue;
       int32_t& hp = _events.get<HpComponent>(i).Value;
       hp -= _events.get<EventTakeDamageComponent>(i).Value;
       const int32_t now = hp;
-      if (now <= 0) _eventEntity.get<EventInitDeathComponent>();
-      if (_eventEntity.has<PlayerComponent>()) _knightHp.push_back(now);
+      if (now <= 0) _events.entity(i).get<EventInitDeathComponent>();
+      if (knights && knights->has(id)) _knightHp.push_back(now);
     }
   }
   // Every request walked is spent, taken or dropped. The walk runs no outside code (the health
@@ -40,8 +44,6 @@ void DamageRegisterSystem::run() {
   } else {
     for (size_t i = _events.count(); i-- > 0;) _events.entity(i).del<EventTakeDamageComponent>();
   }
-  _eventEntity = {};
-  _view = nullptr;
   for (const int32_t hp : _knightHp) _signalBus->fire(runtime::signals::SignalHpBarUpdate{hp, {0.f, 0.f}});
 }
 
