@@ -33,6 +33,11 @@ class DamageRegisterSystem : public core::IEcsUpdateSystem {
   Events _events;
   views::ViewCaster<views::IHasHp> _asHasHp;
   std::vector<int32_t> _knightHp;  // the knight's health after this run's blows, reported after the walk
+  struct Unfit {
+    entities::EntityId id;
+    bool linked;  // a view of another kind rather than none
+  };
+  std::vector<Unfit> _unfit;  // fighters without a fitting view, reported after the walk
 };
 
 }  // namespace ecs::game::systems::combat

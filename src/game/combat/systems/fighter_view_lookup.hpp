@@ -25,14 +25,4 @@ T* FighterViewAs(views::ViewCaster<T>& cast, entities::Entity entity, views::ILi
   return view;
 }
 
-// The same for the fighter at `index` of a filter over links, whose handle is made only for the report.
-template <class T, class LinkFilter>
-[[gnu::always_inline]] inline T* FighterViewAt(views::ViewCaster<T>& cast, const LinkFilter& filter, size_t index, const char* reporter) {
-  views::ILinkable* linked = filter.template get<components::LinkComponent>(index).View;
-  T* view = cast(linked);
-  if (!view) [[unlikely]]
-    ReportFighterView(filter.entity(index), linked != nullptr, di::typeName<T>(), reporter);
-  return view;
-}
-
 }  // namespace ecs::game::systems::combat
