@@ -111,10 +111,11 @@ void NpcStateSystem::Execute(entities::Entity entity, ENpcState requested, const
     ReportNoView(requested);
     return;
   }
-  Enter(entity, requested, view);
+  if (!EnterPlain(requested, view)) Enter(entity, requested, view);
 }
 
-void NpcStateSystem::SetStage(views::NpcView* view, int stage) {
+// Inlined: most states set the stage and nothing else.
+[[gnu::always_inline]] inline void NpcStateSystem::SetStage(views::NpcView* view, int stage) {
   if (auto* animator = view->GetAnimator()) animator->setInteger(STAGE, stage);
 }
 
@@ -127,12 +128,35 @@ void NpcStateSystem::RequestLevel(ELevelState state) {
   for (size_t i = 0, n = _levelState.count(); i < n; ++i) _levelState.entity(i).get<EventChangeLevelStateComponent>().State = state;
 }
 
+// The states that only set the animator (and tell of a wind-up), inlined into the walk: most
+// requests are these, and entering them needs none of the rest.
+[[gnu::always_inline]] inline bool NpcStateSystem::EnterPlain(ENpcState state, views::NpcView* view) {
+  engine::anim::Animator* animator = view->GetAnimator();
+  switch (state) {
+    case ENpcState::Idle:
+      SetStage(view, STAGE_NEUTRAL);
+      return true;
+    case ENpcState::PrepareToAttack:
+      SetStage(view, STAGE_ATTACK);
+      if (animator) animator->setInteger(ATTACK_VALUE, engine::Random::range(0, ATTACK_VARIANTS));
+      if (_signalBus) _signalBus->fire(runtime::signals::SignalBeforeAttack{true});
+      return true;
+    case ENpcState::Attack:
+      if (animator) animator->setFloat(ATTACK_SPEED, 1.f);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void NpcStateSystem::Enter(entities::Entity entity, ENpcState state, views::NpcView* view) {
   entities::World& w = *_world;
   engine::anim::Animator* animator = view->GetAnimator();
   switch (state) {
     case ENpcState::Idle:
-      SetStage(view, STAGE_NEUTRAL);
+    case ENpcState::PrepareToAttack:
+    case ENpcState::Attack:
+      EnterPlain(state, view);
       break;
     case ENpcState::Move:
       RequestLevel(ELevelState::PreBlock);
@@ -143,19 +167,11 @@ void NpcStateSystem::Enter(entities::Entity entity, ENpcState state, views::NpcV
       }
       SetStage(view, STAGE_WALK);
       break;
-    case ENpcState::PrepareToAttack:
-      SetStage(view, STAGE_ATTACK);
-      if (animator) animator->setInteger(ATTACK_VALUE, engine::Random::range(0, ATTACK_VARIANTS));
-      if (_signalBus) _signalBus->fire(runtime::signals::SignalBeforeAttack{true});
-      break;
     case ENpcState::Swing:
       if (view->AttackParticle())
         utils::GameExtensions::CreateParticle(w, "ContrAttackParticle", view->AttackParticle()->position(),
                                               engine::Quat(1.f, 0.f, 0.f, 0.f), 2.f);
       if (animator) animator->setFloat(ATTACK_SPEED, view->SwingHoldSpeed());
-      break;
-    case ENpcState::Attack:
-      if (animator) animator->setFloat(ATTACK_SPEED, 1.f);
       break;
     case ENpcState::AttackConsequence: {
       SetStage(view, STAGE_NEUTRAL);

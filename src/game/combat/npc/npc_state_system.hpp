@@ -66,6 +66,7 @@ class NpcStateSystem : public core::IEcsUpdateSystem {
   size_t HandledPrefix(size_t count) const;
   // Deletes the handled requests; `allHandled` when the walk saw every request of the list handled.
   void DropHandled(bool allHandled);
+  bool EnterPlain(components::ENpcState state, views::NpcView* view);
   void Enter(entities::Entity entity, components::ENpcState state, views::NpcView* view);
   void SetStage(views::NpcView* view, int stage);
   void RequestLevel(components::ELevelState state);
