@@ -71,7 +71,7 @@ void NpcStateSystem::run() {
   DropHandled(allHandled);
 }
 
-size_t NpcStateSystem::HandledPrefix(size_t count) const {
+[[gnu::always_inline]] inline size_t NpcStateSystem::HandledPrefix(size_t count) const {
   size_t handled = 0;
   while (handled < count && _requests.get<EventChangeNpcStateComponent>(handled).State == HANDLED) ++handled;
   return handled;
