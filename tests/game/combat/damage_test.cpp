@@ -142,7 +142,18 @@ TEST_F(DamageTest, FighterWithoutAFittingViewIsLoggedAndSkipped) {
     e.get<HpComponent>().Value = 1;
     e.get<LinkComponent>().View = c.view;
     e.get<EventTakeDamageComponent>().Value = 1;
+    // The report comes once the frame's blows are all counted, the ones after it included.
+    const entities::Entity fit = makeFighter(*world, false, 5, "Fit");
+    fit.get<EventTakeDamageComponent>().Value = 2;
+    int32_t fitHpAtReport = 0;
+    const int sink = engine::log::addSink([&](engine::LogLevel, const std::string& line) {
+      if (line.find("[DamageRegisterSystem]") != std::string::npos) fitHpAtReport = fit.get<HpComponent>().Value;
+    });
     eng().runFrames(1);
+    engine::log::removeSink(sink);
+    EXPECT_EQ(fitHpAtReport, 3);
+    EXPECT_EQ(fit.get<HpComponent>().Value, 3);
+    EXPECT_FALSE(fit.has<EventTakeDamageComponent>());
     EXPECT_EQ(e.get<HpComponent>().Value, 1);
     EXPECT_FALSE(e.has<EventTakeDamageComponent>());
     EXPECT_FALSE(e.has<DeadComponent>());

@@ -171,6 +171,48 @@ TEST_F(FaultsTest, RequestsMadeWhileStatesAreEnteredKeepTheirTurn) {
   sub.dispose();
 }
 
+// A request made while states are entered for an enemy that had none joins the requests after the
+// walk and waits for the next frame: also when a handled request is withdrawn meanwhile, or the
+// enemy's request is withdrawn and made again, so that as many requests are left as were walked.
+TEST_F(FaultsTest, RequestForAnEnemyWithoutOneWaitsForTheNextFrame) {
+  enum class Meanwhile { Nothing, WithdrawHandled, RemakeHandled };
+  for (Meanwhile meanwhile : {Meanwhile::Nothing, Meanwhile::WithdrawHandled, Meanwhile::RemakeHandled}) {
+    SCOPED_TRACE(static_cast<int>(meanwhile));
+    Restart();
+    Frames(2);
+    const entities::Entity earlier = Enemy("Enemy_02"), asker = Enemy("Enemy_03"), fresh = Enemy("Enemy_04");
+    ASSERT_FALSE(earlier.isNull() || asker.isNull() || fresh.isNull());
+    const ENpcState freshBefore = fresh.get<NpcComponent>().State;
+    int heard = 0;
+    auto bus = context->container().resolve<di::SignalBus>();
+    auto sub = bus->subscribe<runtime::signals::SignalBeforeAttack>([&](const runtime::signals::SignalBeforeAttack&) {
+      if (heard++) return;
+      fresh.get<EventChangeNpcStateComponent>().State = ENpcState::Attack;
+      if (meanwhile != Meanwhile::Nothing) earlier.del<EventChangeNpcStateComponent>();
+      if (meanwhile == Meanwhile::RemakeHandled) earlier.get<EventChangeNpcStateComponent>().State = ENpcState::Attack;
+    });
+    earlier.get<EventChangeNpcStateComponent>().State = ENpcState::Idle;
+    asker.get<EventChangeNpcStateComponent>().State = ENpcState::PrepareToAttack;
+    Frames(1);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(asker.get<NpcComponent>().State, ENpcState::PrepareToAttack);
+    EXPECT_FALSE(asker.has<EventChangeNpcStateComponent>());
+    EXPECT_EQ(earlier.get<NpcComponent>().State, ENpcState::Idle);
+    EXPECT_EQ(earlier.has<EventChangeNpcStateComponent>(), meanwhile == Meanwhile::RemakeHandled);
+    EXPECT_EQ(fresh.get<NpcComponent>().State, freshBefore);
+    ASSERT_TRUE(fresh.has<EventChangeNpcStateComponent>());
+    EXPECT_EQ(fresh.get<EventChangeNpcStateComponent>().State, ENpcState::Attack);
+    Frames(1);
+    EXPECT_EQ(fresh.get<NpcComponent>().State, ENpcState::Attack);
+    EXPECT_FALSE(fresh.has<EventChangeNpcStateComponent>());
+    EXPECT_EQ(earlier.get<NpcComponent>().State,
+              meanwhile == Meanwhile::RemakeHandled ? ENpcState::Attack : ENpcState::Idle);
+    EXPECT_FALSE(earlier.has<EventChangeNpcStateComponent>());
+    EXPECT_EQ(Errors(), 0u) << ErrorText();
+    sub.dispose();
+  }
+}
+
 // A trigger reached mid-fight queues its enemies behind the waiting ones; one enemy stays current.
 TEST_F(FaultsTest, SecondStopMidFightOnlyQueues) {
   Load();

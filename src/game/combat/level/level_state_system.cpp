@@ -62,6 +62,12 @@ bool LevelStateSystem::HasLiveCurrent() const {
   return false;
 }
 
+bool LevelStateSystem::AnyCurrentIn(ENpcState state) const {
+  for (size_t i = 0, n = _currentNpc.count(); i < n; ++i)
+    if (_currentNpc.get<NpcComponent>(i).State == state) return true;
+  return false;
+}
+
 void LevelStateSystem::RequestCurrent(ENpcState state) {
   auto lock = _currentNpc.lock();
   for (size_t i = 0, n = _currentNpc.count(); i < n; ++i)
@@ -107,10 +113,12 @@ void LevelStateSystem::Execute(entities::Entity entity) {
       if (_currentNpc.empty()) SetCurrentMove(entity);
       break;
     case ELevelState::Block: {
-      auto lock = _currentNpc.lock();
-      for (size_t i = 0, n = _currentNpc.count(); i < n; ++i)
-        if (_currentNpc.get<NpcComponent>(i).State == ENpcState::AfterAttack)
-          _currentNpc.entity(i).get<EventChangeNpcStateComponent>().State = ENpcState::PrepareToAttack;
+      if (AnyCurrentIn(ENpcState::AfterAttack)) {  // mostly none: the look needs no lock
+        auto lock = _currentNpc.lock();
+        for (size_t i = 0, n = _currentNpc.count(); i < n; ++i)
+          if (_currentNpc.get<NpcComponent>(i).State == ENpcState::AfterAttack)
+            _currentNpc.entity(i).get<EventChangeNpcStateComponent>().State = ENpcState::PrepareToAttack;
+      }
       knight.ShieldBlock();
       knight.StartBlockTime = now;
       break;

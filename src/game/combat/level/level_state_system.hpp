@@ -45,6 +45,7 @@ class LevelStateSystem : public core::ReactiveSystem<components::EventChangeLeve
   void PunchCamera(float back, float pitchDegrees);
   void RequestCurrent(components::ENpcState state);
   bool HasLiveCurrent() const;
+  bool AnyCurrentIn(components::ENpcState state) const;
   static bool Fightable(const entities::Entity& enemy);
 
   void Vibrate(int64_t milliseconds) const;

@@ -24,6 +24,9 @@ void NpcActionsSystem::run() {
   _levelStateComponent = _levelState.get<LevelStateComponent>(_levelState.count() - 1);
   const ELevelState s = _levelStateComponent.State;
   if (s != ELevelState::WaitingForAttack && s != ELevelState::PreBlock && s != ELevelState::Block) return;
+  // The walk below stops at the first enemy not walking up; most frames that is the first, which
+  // needs no lock to be seen.
+  if (_npc.empty() || _npc.get<NpcComponent>(0).State != ENpcState::Move) return;
   _playerView = nullptr;
   for (size_t i = 0, n = _player.count(); i < n; ++i) _playerView = _asPlayer(_player.get<LinkComponent>(i).View);
   if (!_playerView) return;

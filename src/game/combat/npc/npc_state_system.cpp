@@ -41,7 +41,11 @@ void NpcStateSystem::BeforeWalk() {
 void NpcStateSystem::run() {
   const size_t count = _requests.count();
   if (count == 0) return;  // most frames: no request, and an empty walk needs no lock
+  // Each walked enemy is alive when its turn comes, so its components are read from their pools
+  // (when there are any) without checking its handle again.
+  const Pools pools{PoolOf<NpcComponent>(), PoolOf<LinkComponent>()};
   auto lock = _requests.lock();
+  bool allHandled = false;
   try {
     BeforeWalk();
     for (size_t i = 0; i < count; ++i) {
@@ -49,28 +53,36 @@ void NpcStateSystem::run() {
       if (!entity.isAlive()) continue;  // destroyed earlier in this walk
       // Stays valid for the whole walk, whatever it adds.
       EventChangeNpcStateComponent& request = _requests.get<EventChangeNpcStateComponent>(i);
-      Execute(entity, request.State);
+      Execute(entity, request.State, pools);
       // Also replaces what was asked for this enemy while its own request was entered.
       request.State = HANDLED;
     }
+    // Checked before the unlock, while the list's values are read directly: the pool then still
+    // holds exactly the walked requests unless one was added or deleted meanwhile.
+    const auto& pool = _world->poolOf<EventChangeNpcStateComponent>();
+    allHandled = pool.count() == count && pool.slotCount() == count && HandledPrefix(count) == count;
   } catch (...) {
     // The requests handled so far are spent; the one that threw and the rest stay for the next run.
     lock.release();
-    DropHandled();
+    DropHandled(false);
     throw;
   }
   lock.release();
-  DropHandled();
+  DropHandled(allHandled);
+}
+
+[[gnu::always_inline]] inline size_t NpcStateSystem::HandledPrefix(size_t count) const {
+  size_t handled = 0;
+  while (handled < count && _requests.get<EventChangeNpcStateComponent>(handled).State == HANDLED) ++handled;
+  return handled;
 }
 
 // All of them at once when nothing was asked during the walk (deleting a type from everyone is far
 // cheaper than one by one); otherwise from the back of the list, so that a removal moves only
 // requests already looked at.
-void NpcStateSystem::DropHandled() {
+void NpcStateSystem::DropHandled(bool allHandled) {
   const size_t count = _requests.count();
-  size_t handled = 0;
-  while (handled < count && _requests.get<EventChangeNpcStateComponent>(handled).State == HANDLED) ++handled;
-  if (handled == count) {
+  if (allHandled || HandledPrefix(count) == count) {
     _world->deleteAll<EventChangeNpcStateComponent>();
     return;
   }
@@ -79,23 +91,31 @@ void NpcStateSystem::DropHandled() {
       _requests.entity(i).del<EventChangeNpcStateComponent>();
 }
 
-void NpcStateSystem::Execute(entities::Entity entity, ENpcState requested) {
-  NpcComponent& npc = entity.get<NpcComponent>();
+// Out of the walk, so that its loop stays small.
+[[gnu::noinline, gnu::cold]] void NpcStateSystem::ReportNoView(ENpcState requested) {
+  engine::log::warning("[NpcStateSystem] Enemy state " + std::to_string(static_cast<int>(requested)) +
+                       " for an enemy without a view; only the state is kept");
+}
+
+void NpcStateSystem::Execute(entities::Entity entity, ENpcState requested, const Pools& pools) {
+  NpcComponent& npc =
+      pools.npcs && pools.npcs->has(entity.id) ? pools.npcs->get(entity.id) : entity.get<NpcComponent>();
   // A dead enemy stays dead: late clip events, delays and a second death change nothing.
   if (npc.State == ENpcState::Death) return;
   npc.State = requested;
 
   // Each request drives its own enemy's view, so a view destroyed meanwhile is never touched.
-  views::NpcView* view = entity.has<LinkComponent>() ? _npcCaster(entity.get<LinkComponent>().View) : nullptr;
-  if (!view) {
-    engine::log::warning("[NpcStateSystem] Enemy state " + std::to_string(static_cast<int>(requested)) +
-                         " for an enemy without a view; only the state is kept");
+  views::NpcView* view =
+      pools.links && pools.links->has(entity.id) ? _npcCaster(pools.links->get(entity.id).View) : nullptr;
+  if (!view) [[unlikely]] {
+    ReportNoView(requested);
     return;
   }
-  Enter(entity, requested, view);
+  if (!EnterPlain(requested, view)) Enter(entity, requested, view);
 }
 
-void NpcStateSystem::SetStage(views::NpcView* view, int stage) {
+// Inlined: most states set the stage and nothing else.
+[[gnu::always_inline]] inline void NpcStateSystem::SetStage(views::NpcView* view, int stage) {
   if (auto* animator = view->GetAnimator()) animator->setInteger(STAGE, stage);
 }
 
@@ -108,12 +128,35 @@ void NpcStateSystem::RequestLevel(ELevelState state) {
   for (size_t i = 0, n = _levelState.count(); i < n; ++i) _levelState.entity(i).get<EventChangeLevelStateComponent>().State = state;
 }
 
+// The states that only set the animator (and tell of a wind-up), inlined into the walk: most
+// requests are these, and entering them needs none of the rest.
+[[gnu::always_inline]] inline bool NpcStateSystem::EnterPlain(ENpcState state, views::NpcView* view) {
+  engine::anim::Animator* animator = view->GetAnimator();
+  switch (state) {
+    case ENpcState::Idle:
+      SetStage(view, STAGE_NEUTRAL);
+      return true;
+    case ENpcState::PrepareToAttack:
+      SetStage(view, STAGE_ATTACK);
+      if (animator) animator->setInteger(ATTACK_VALUE, engine::Random::range(0, ATTACK_VARIANTS));
+      if (_signalBus) _signalBus->fire(runtime::signals::SignalBeforeAttack{true});
+      return true;
+    case ENpcState::Attack:
+      if (animator) animator->setFloat(ATTACK_SPEED, 1.f);
+      return true;
+    default:
+      return false;
+  }
+}
+
 void NpcStateSystem::Enter(entities::Entity entity, ENpcState state, views::NpcView* view) {
   entities::World& w = *_world;
   engine::anim::Animator* animator = view->GetAnimator();
   switch (state) {
     case ENpcState::Idle:
-      SetStage(view, STAGE_NEUTRAL);
+    case ENpcState::PrepareToAttack:
+    case ENpcState::Attack:
+      EnterPlain(state, view);
       break;
     case ENpcState::Move:
       RequestLevel(ELevelState::PreBlock);
@@ -124,19 +167,11 @@ void NpcStateSystem::Enter(entities::Entity entity, ENpcState state, views::NpcV
       }
       SetStage(view, STAGE_WALK);
       break;
-    case ENpcState::PrepareToAttack:
-      SetStage(view, STAGE_ATTACK);
-      if (animator) animator->setInteger(ATTACK_VALUE, engine::Random::range(0, ATTACK_VARIANTS));
-      if (_signalBus) _signalBus->fire(runtime::signals::SignalBeforeAttack{true});
-      break;
     case ENpcState::Swing:
       if (view->AttackParticle())
         utils::GameExtensions::CreateParticle(w, "ContrAttackParticle", view->AttackParticle()->position(),
                                               engine::Quat(1.f, 0.f, 0.f, 0.f), 2.f);
       if (animator) animator->setFloat(ATTACK_SPEED, view->SwingHoldSpeed());
-      break;
-    case ENpcState::Attack:
-      if (animator) animator->setFloat(ATTACK_SPEED, 1.f);
       break;
     case ENpcState::AttackConsequence: {
       SetStage(view, STAGE_NEUTRAL);

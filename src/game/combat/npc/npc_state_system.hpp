@@ -49,9 +49,24 @@ class NpcStateSystem : public core::IEcsUpdateSystem {
   // What a handled request holds until the walk ends (no request carries it).
   static constexpr components::ENpcState HANDLED = static_cast<components::ENpcState>(-1);
 
+  // The pools a request reads, looked up once per run (null while there is none).
+  struct Pools {
+    entities::Pool<components::NpcComponent>* npcs;
+    entities::Pool<components::LinkComponent>* links;
+  };
+  template <class T>
+  entities::Pool<T>* PoolOf() const {
+    return static_cast<entities::Pool<T>*>(_world->findPool(entities::knownTypeIndexOf<T>()));
+  }
+
   void BeforeWalk();
-  void Execute(entities::Entity entity, components::ENpcState requested);
-  void DropHandled();
+  void Execute(entities::Entity entity, components::ENpcState requested, const Pools& pools);
+  static void ReportNoView(components::ENpcState requested);
+  // How many requests from the front of the list are marked handled.
+  size_t HandledPrefix(size_t count) const;
+  // Deletes the handled requests; `allHandled` when the walk saw every request of the list handled.
+  void DropHandled(bool allHandled);
+  bool EnterPlain(components::ENpcState state, views::NpcView* view);
   void Enter(entities::Entity entity, components::ENpcState state, views::NpcView* view);
   void SetStage(views::NpcView* view, int stage);
   void RequestLevel(components::ELevelState state);

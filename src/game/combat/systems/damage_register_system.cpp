@@ -13,23 +13,36 @@ void DamageRegisterSystem::inject(entities::World& world) {
 }
 
 void DamageRegisterSystem::run() {
-  if (_events.empty()) return;  // most frames: no blow, and an empty walk needs no lock
+  if (_events.empty()) return;  // most frames: no blow
   _knightHp.clear();
-  {
-    auto lock = _events.lock();
-    for (size_t i = 0, n = _events.count(); i < n; ++i) {
-      _eventEntity = _events.entity(i);
-      // A dead fighter stays dead: a late blow changes nothing and asks for no second death.
-      if (_eventEntity.has<DeadComponent>()) continue;
-      _view = FighterViewAs(_asHasHp, _eventEntity, _events.get<LinkComponent>(i).View, "DamageRegisterSystem");
-      if (!_view) continue;
-      int32_t& hp = _events.get<HpComponent>(i).Value;
-      hp -= _events.get<EventTakeDamageComponent>(i).Value;
-      const int32_t now = hp;
-      if (now <= 0) _eventEntity.get<EventInitDeathComponent>();
-      if (_eventEntity.has<PlayerComponent>()) _knightHp.push_back(now);
+  _unfit.clear();
+  // The walk runs no outside code (fighters without a fitting view are reported after it), and
+  // what it adds (death marks) is no type the list reads, so the list and the pools it reads hold
+  // still without a lock. Every fighter listed is alive: its components are read from their pools
+  // by id (the filter made them), and its handle is made only where one is needed.
+  const entities::PoolBase* dead = _world->findPool(entities::knownTypeIndexOf<DeadComponent>());
+  const entities::PoolBase* knights = _world->findPool(entities::knownTypeIndexOf<PlayerComponent>());
+  entities::Pool<HpComponent>& health = _world->poolOf<HpComponent>();
+  const entities::Pool<LinkComponent>& links = _world->poolOf<LinkComponent>();
+  const entities::Pool<EventTakeDamageComponent>& blows = _world->poolOf<EventTakeDamageComponent>();
+  const entities::FilterCore& listed = *_events.core();
+  for (size_t i = 0, n = listed.count(); i < n; ++i) {
+    const entities::EntityId id = listed.idAt(i);
+    // A dead fighter stays dead: a late blow changes nothing and asks for no second death.
+    if (dead && dead->has(id)) continue;
+    views::ILinkable* linked = links.get(id).View;
+    if (!_asHasHp(linked)) [[unlikely]] {
+      _unfit.push_back({id, linked != nullptr});
+      continue;
     }
+    int32_t& hp = health.get(id).Value;
+    hp -= blows.get(id).Value;
+    const int32_t now = hp;
+    if (now <= 0) _world->handleOf(id).get<EventInitDeathComponent>();
+    if (knights && knights->has(id)) _knightHp.push_back(now);
   }
+  for (const Unfit& u : _unfit)
+    ReportFighterView(_world->handleOf(u.id), u.linked, di::typeName<views::IHasHp>(), "DamageRegisterSystem");
   // Every request walked is spent, taken or dropped. The walk runs no outside code (the health
   // report waits until it ends), so nothing can have asked for damage meanwhile and the requests go
   // together: all at once when none waits on an entity without health or a link (deleting a type
@@ -40,8 +53,6 @@ void DamageRegisterSystem::run() {
   } else {
     for (size_t i = _events.count(); i-- > 0;) _events.entity(i).del<EventTakeDamageComponent>();
   }
-  _eventEntity = {};
-  _view = nullptr;
   for (const int32_t hp : _knightHp) _signalBus->fire(runtime::signals::SignalHpBarUpdate{hp, {0.f, 0.f}});
 }
 

@@ -31,10 +31,13 @@ class DamageRegisterSystem : public core::IEcsUpdateSystem {
   std::shared_ptr<di::SignalBus> _signalBus;
   entities::World* _world = nullptr;
   Events _events;
-  entities::Entity _eventEntity;
-  views::IHasHp* _view = nullptr;
   views::ViewCaster<views::IHasHp> _asHasHp;
   std::vector<int32_t> _knightHp;  // the knight's health after this run's blows, reported after the walk
+  struct Unfit {
+    entities::EntityId id;
+    bool linked;  // a view of another kind rather than none
+  };
+  std::vector<Unfit> _unfit;  // fighters without a fitting view, reported after the walk
 };
 
 }  // namespace ecs::game::systems::combat
