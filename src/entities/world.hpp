@@ -195,9 +195,10 @@ private:
         }
         return addHeard(pool, id, record);
     }
-    // An add that filters hear or a walk holds back, out of line.
+    // An add that filters hear or a walk holds back, out of line; flattened, so no standard
+    // container call is left out of line inside it (one was, per request, in some callers).
     template <class T>
-    [[gnu::noinline]] T& addHeard(Pool<T>& pool, EntityId id, uint32_t* record) {
+    [[gnu::noinline, gnu::flatten]] T& addHeard(Pool<T>& pool, EntityId id, uint32_t* record) {
         // Filters read signatures only, so they may hear first; the record is then done with.
         notifyAdded(pool, id, record, pool._signatureWord, pool._signatureMask);
         return pool.add(id);
@@ -226,7 +227,7 @@ private:
         delHeard(*static_cast<Pool<T>*>(pool), id, record);
     }
     template <class T>
-    [[gnu::noinline]] void delHeard(Pool<T>& pool, EntityId id, uint32_t* record) {
+    [[gnu::noinline, gnu::flatten]] void delHeard(Pool<T>& pool, EntityId id, uint32_t* record) {
         notifyRemoved(pool, id, record, pool._signatureWord, pool._signatureMask);
         pool.remove(id);
     }
