@@ -33,6 +33,15 @@ class FaultsTest : public CombatFixture {
     return e;
   }
   static int Seconds(float s) { return static_cast<int>(std::ceil(s * 60.f)) + 2; }
+  // Runs `meanwhile` at the first wind-up signal, which fires while enemies enter their states;
+  // `heard` counts every one.
+  auto OnFirstWindUp(int& heard, std::function<void()> meanwhile) {
+    auto bus = context->container().resolve<di::SignalBus>();
+    return bus->subscribe<runtime::signals::SignalBeforeAttack>(
+        [&heard, meanwhile = std::move(meanwhile)](const runtime::signals::SignalBeforeAttack&) {
+          if (heard++ == 0) meanwhile();
+        });
+  }
 };
 
 struct LateDelayCase {
@@ -146,9 +155,7 @@ TEST_F(FaultsTest, RequestsMadeWhileStatesAreEnteredKeepTheirTurn) {
   const entities::Entity earlier = Enemy("Enemy_02"), asker = Enemy("Enemy_03"), later = Enemy("Enemy_04");
   ASSERT_FALSE(earlier.isNull() || asker.isNull() || later.isNull());
   int heard = 0;
-  auto bus = context->container().resolve<di::SignalBus>();
-  auto sub = bus->subscribe<runtime::signals::SignalBeforeAttack>([&](const runtime::signals::SignalBeforeAttack&) {
-    if (heard++) return;
+  auto sub = OnFirstWindUp(heard, [&] {
     for (entities::Entity e : {earlier, later}) e.get<EventChangeNpcStateComponent>().State = ENpcState::Attack;
     asker.get<EventChangeNpcStateComponent>().State = ENpcState::Idle;
   });
@@ -184,9 +191,7 @@ TEST_F(FaultsTest, RequestForAnEnemyWithoutOneWaitsForTheNextFrame) {
     ASSERT_FALSE(earlier.isNull() || asker.isNull() || fresh.isNull());
     const ENpcState freshBefore = fresh.get<NpcComponent>().State;
     int heard = 0;
-    auto bus = context->container().resolve<di::SignalBus>();
-    auto sub = bus->subscribe<runtime::signals::SignalBeforeAttack>([&](const runtime::signals::SignalBeforeAttack&) {
-      if (heard++) return;
+    auto sub = OnFirstWindUp(heard, [&] {
       fresh.get<EventChangeNpcStateComponent>().State = ENpcState::Attack;
       if (meanwhile != Meanwhile::Nothing) earlier.del<EventChangeNpcStateComponent>();
       if (meanwhile == Meanwhile::RemakeHandled) earlier.get<EventChangeNpcStateComponent>().State = ENpcState::Attack;
